@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+namespace zorkat {
+
+// One key of the keyboard queue: a character code and the PC scan code of the key. Keys without a
+// character (cursor and function keys) have character 0; Ctrl-Break arrives as (0, 0).
+struct Key {
+    std::uint8_t character = 0;
+    std::uint8_t scan = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+namespace scan {
+inline constexpr std::uint8_t f1 = 59, f10 = 68, home = 71, up = 72, pageUp = 73, left = 75, right = 77, end = 79,
+                              down = 80, pageDown = 81, insert = 82, del = 83, f11 = 133, f12 = 134;
+}  // namespace scan
+
+}  // namespace zorkat

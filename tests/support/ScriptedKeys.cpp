@@ -1,0 +1,45 @@
+#include "ScriptedKeys.h"
+
+namespace zorkat::testing {
+
+ScriptedKeys& ScriptedKeys::type(std::string_view text) {
+    for (char c : text) queue_.push_back(Key{static_cast<std::uint8_t>(c), 0});
+    return *this;
+}
+
+ScriptedKeys& ScriptedKeys::press(std::uint8_t character, std::uint8_t scan) {
+    queue_.push_back(Key{character, scan});
+    return *this;
+}
+
+void ScriptedKeys::breakAfter(std::size_t keysBefore, BreakRequest& breakRequest) {
+    breakTarget_ = &breakRequest;
+    breakAt_ = taken_ + keysBefore;
+}
+
+Key ScriptedKeys::waitForKey() {
+    if (breakTarget_ != nullptr && taken_ >= breakAt_) {
+        breakTarget_->raise();
+        breakTarget_ = nullptr;
+        return Key{0, 0};  // Ctrl-Break's own key
+    }
+    if (queue_.empty()) throw ScriptExhausted();
+    Key key = queue_.front();
+    queue_.pop_front();
+    ++taken_;
+    return key;
+}
+
+std::string ConsoleRig::textAt(int column, int row, int length) const {
+    std::string text;
+    for (int i = 0; i < length; ++i) text.push_back(static_cast<char>(console.characterAt(column + i, row)));
+    return text;
+}
+
+std::string ConsoleRig::rowText(int row) const {
+    std::string text = textAt(1, row, screenColumns);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace zorkat::testing
