@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Makes sure the Debian/Ubuntu packages a build needs are there: installs them with apt-get when
+# running as root (or through sudo), otherwise says what is missing and stops.
+# Usage: scripts/prerequisites.sh build|test
+set -euo pipefail
+
+packages=(cmake ninja-build g++ make)
+[ "${1:-build}" = test ] && packages+=(libgtest-dev libvterm-dev pkg-config)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}" >&2
+if [ "$(id -u)" -eq 0 ]; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+elif command -v sudo >/dev/null 2>&1; then
+  sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+else
+  echo "Missing packages: ${missing[*]}. Install them with: apt-get install ${missing[*]}" >&2
+  exit 1
+fi
