@@ -1,0 +1,182 @@
+#include "PngRender.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "Cp437.h"
+
+namespace zorkat::screenview {
+namespace {
+
+constexpr int cellWidth = 8, cellHeight = 16;
+constexpr int imageWidth = cellWidth * screenColumns, imageHeight = cellHeight * screenRows;
+
+constexpr std::array<std::uint32_t, 16> vgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Whether pixel (x, y) of a cell is foreground for the glyphs drawn without a font.
+std::optional<bool> blockPixel(std::uint8_t glyph, int x, int y) {
+    switch (glyph) {
+        case 219: return true;
+        case 220: return y >= cellHeight / 2;
+        case 223: return y < cellHeight / 2;
+        case 221: return x < cellWidth / 2;
+        case 222: return x >= cellWidth / 2;
+        case 176: return (y % 4 == 0 && x % 4 == 1) || (y % 4 == 2 && x % 4 == 3);   // 25 %
+        case 177: return (x + y) % 2 == 0;                                              // 50 %
+        case 178: return !((y % 4 == 0 && x % 4 == 1) || (y % 4 == 2 && x % 4 == 3)) && !((y % 2 == 1) && (x % 4 == 2));  // ~75 %
+        case 32: case 0: case 255: return false;
+        default: return std::nullopt;
+    }
+}
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFF));
+}
+
+void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+    putBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    std::vector<std::uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    putBigEndian(out, crc32(body.data(), body.size()));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks: no compression library needed.
+std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& raw) {
+    std::vector<std::uint8_t> out = {0x78, 0x01};
+    std::size_t pos = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+        out.push_back(pos + n == raw.size() ? 1 : 0);
+        out.push_back(static_cast<std::uint8_t>(n & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(n >> 8));
+        out.push_back(static_cast<std::uint8_t>(~n & 0xFF));
+        out.push_back(static_cast<std::uint8_t>((~n >> 8) & 0xFF));
+        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
+                   raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        pos += n;
+    } while (pos < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : raw) a = (a + byte) % 65521, b = (b + a) % 65521;
+    putBigEndian(out, (b << 16) | a);
+    return out;
+}
+
+std::uint16_t read16(const std::vector<std::uint8_t>& d, std::size_t i) {
+    return static_cast<std::uint16_t>(d[i] | (d[i + 1] << 8));
+}
+std::uint32_t read32(const std::vector<std::uint8_t>& d, std::size_t i) {
+    return static_cast<std::uint32_t>(d[i] | (d[i + 1] << 8) | (d[i + 2] << 16)) | (static_cast<std::uint32_t>(d[i + 3]) << 24);
+}
+
+}  // namespace
+
+const std::vector<std::uint8_t>* PsfFont::glyphFor(char32_t c) const {
+    for (const auto& [code, index] : unicode) {
+        if (code == c && index < glyphs.size()) return &glyphs[index];
+    }
+    return nullptr;
+}
+
+std::optional<PsfFont> loadPsfFont(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PsfFont font;
+    if (d.size() > 4 && d[0] == 0x36 && d[1] == 0x04) {  // PSF1
+        const std::size_t count = (d[2] & 1) ? 512 : 256, size = d[3];
+        font.height = d[3];
+        if (d.size() < 4 + count * size) return std::nullopt;
+        for (std::size_t g = 0; g < count; ++g) font.glyphs.emplace_back(d.begin() + static_cast<std::ptrdiff_t>(4 + g * size), d.begin() + static_cast<std::ptrdiff_t>(4 + (g + 1) * size));
+        std::size_t i = 4 + count * size, glyph = 0;
+        if (d[2] & 0x06) {
+            while (i + 1 < d.size() && glyph < count) {
+                const std::uint16_t u = read16(d, i);
+                i += 2;
+                if (u == 0xFFFF) ++glyph;
+                else if (u != 0xFFFE) font.unicode.emplace_back(u, glyph);
+            }
+        }
+        return font;
+    }
+    if (d.size() > 32 && d[0] == 0x72 && d[1] == 0xB5 && d[2] == 0x4A && d[3] == 0x86) {  // PSF2
+        const std::uint32_t header = read32(d, 8), flags = read32(d, 12), count = read32(d, 16), size = read32(d, 20);
+        font.height = static_cast<int>(read32(d, 24));
+        font.width = static_cast<int>(read32(d, 28));
+        if (d.size() < header + count * size) return std::nullopt;
+        for (std::size_t g = 0; g < count; ++g) font.glyphs.emplace_back(d.begin() + static_cast<std::ptrdiff_t>(header + g * size), d.begin() + static_cast<std::ptrdiff_t>(header + (g + 1) * size));
+        std::size_t i = header + count * size, glyph = 0;
+        bool inSequence = false;
+        if (flags & 1) {
+            while (i < d.size() && glyph < count) {
+                const std::uint8_t lead = d[i];
+                if (lead == 0xFF) { ++glyph; ++i; inSequence = false; continue; }
+                if (lead == 0xFE) { inSequence = true; ++i; continue; }
+                int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+                char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+                ++i;
+                for (int k = 0; k < extra && i < d.size(); ++k, ++i) c = (c << 6) | (d[i] & 0x3Fu);
+                if (!inSequence) font.unicode.emplace_back(c, glyph);
+            }
+        }
+        return font;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint8_t> renderPng(const ScreenImage& image, const PsfFont* font) {
+    std::vector<std::uint8_t> raw;
+    raw.reserve(static_cast<std::size_t>(imageHeight) * (1 + 3 * imageWidth));
+    for (int py = 0; py < imageHeight; ++py) {
+        raw.push_back(0);  // filter: none
+        const int row = py / cellHeight + 1, y = py % cellHeight;
+        for (int px = 0; px < imageWidth; ++px) {
+            const int column = px / cellWidth + 1, x = px % cellWidth;
+            const std::uint8_t glyph = image[cellOffset(column, row)];
+            const std::uint8_t attribute = image[cellOffset(column, row) + 1];
+            bool on = false;
+            if (const auto block = blockPixel(glyph, x, y)) {
+                on = *block;
+            } else if (const auto* bitmap = font ? font->glyphFor(cp437::toUnicode[glyph]) : nullptr) {
+                const int fy = y * font->height / cellHeight;
+                const std::size_t rowBytes = static_cast<std::size_t>((font->width + 7) / 8);
+                const std::size_t at = static_cast<std::size_t>(fy) * rowBytes + static_cast<std::size_t>(x / 8);
+                on = at < bitmap->size() && ((*bitmap)[at] & (0x80 >> (x % 8))) != 0;
+            } else {
+                on = (x >= 1 && x <= 6 && (y == 3 || y == 12)) || ((x == 1 || x == 6) && y >= 3 && y <= 12);
+            }
+            const std::uint32_t rgb = vgaPalette[on ? (attribute & 0x0F) : ((attribute >> 4) & 0x07)];
+            raw.push_back(static_cast<std::uint8_t>(rgb >> 16));
+            raw.push_back(static_cast<std::uint8_t>((rgb >> 8) & 0xFF));
+            raw.push_back(static_cast<std::uint8_t>(rgb & 0xFF));
+        }
+    }
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    putBigEndian(header, imageWidth);
+    putBigEndian(header, imageHeight);
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", zlibStored(raw));
+    putChunk(png, "IEND", {});
+    return png;
+}
+
+}  // namespace zorkat::screenview
