@@ -51,13 +51,21 @@ public:
         last = cells;
         lastCursor = cursor;
         ++frames;
+        if (keepHistory) history.push_back({cells, cursor});
     }
     void bell() override { ++bells; }
+
+    struct Frame {
+        ScreenImage cells;
+        Cursor cursor;
+    };
 
     ScreenImage last{};
     Cursor lastCursor{};
     int frames = 0;
     int bells = 0;
+    bool keepHistory = false;  // every frame, in order: one per wait for a key
+    std::vector<Frame> history;
 };
 
 // A console on a scripted keyboard and a recording display, for tests that drive it by keys.

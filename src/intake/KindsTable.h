@@ -1,0 +1,57 @@
+#pragma once
+// Everything that differs between the six kinds of application, as constant data: form picture,
+// questions and their places, the notes block, hidden review numbers, file name and banner.
+#include <span>
+#include <string_view>
+#include <variant>
+
+#include "ApplicationKind.h"
+#include "ScreenImages.h"
+
+namespace zorkat {
+
+struct QuestionSpec {
+    int number;               // also what is typed at "Change Which Number: " to answer it again
+    std::string_view prefix;  // stored in front of the answer; ends with one space
+    int column;               // where the line input starts
+    int row;
+    int slot;                 // equals number in every kind
+};
+
+struct NotesBlock {
+    int number;               // the number of single-line questions plus one
+    std::string_view prefix;  // "NOTE: "
+    int column;               // 44
+    int firstRow;             // 15
+    int lineCount;            // 6, 5 or 4: the notes always fill the slots up to 20
+    int firstSlot;            // equals number
+};
+
+struct KindSpec {
+    ApplicationKind kind;
+    ScreenImageId formImage;
+    std::span<const QuestionSpec> questions;
+    NotesBlock notes;
+    int hiddenFrom;            // first review row whose number is wiped, through row 20
+    std::string_view fileName; // created in the current directory, letter case exactly
+    std::string_view banner;   // first line of the file, code page 437
+};
+
+struct NoteLinePlace {
+    int column;
+    int row;
+    int slot;
+};
+
+// The six rows in ApplicationKind order.
+std::span<const KindSpec> kindsTable();
+const KindSpec& kindSpecFor(ApplicationKind kind);
+
+// What a number typed at a correction selects: a question, the whole notes block, or nothing.
+using QuestionSelection = std::variant<std::monostate, const QuestionSpec*, const NotesBlock*>;
+QuestionSelection questionNumbered(const KindSpec& spec, int number);
+
+// Where note line `line` (1 to lineCount) is typed and which slot it fills.
+NoteLinePlace noteLinePlace(const KindSpec& spec, int line);
+
+}  // namespace zorkat

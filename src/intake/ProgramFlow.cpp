@@ -1,0 +1,17 @@
+#include "ProgramFlow.h"
+
+#include "SelectionMenu.h"
+
+namespace zorkat {
+
+void runApplication(Console& console) {
+    SelectionMenu menu(console);
+    menu.showTitlePrompt();
+    menu.initialiseMenu();
+    menu.runSelectionMenu();
+    // After Esc: a blank screen on black; the text colour stays what the last highlight left.
+    console.setBackColour(colour::black);
+    console.clearScreen();
+}
+
+}  // namespace zorkat

@@ -1,0 +1,53 @@
+#include "IntakeFixtures.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace zorkat::testing {
+
+void InScratchDirectory::SetUp() {
+    previous_ = std::filesystem::current_path().string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zorkat-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    scratch = pattern;
+    std::filesystem::current_path(scratch);
+}
+
+void InScratchDirectory::TearDown() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(scratch, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+std::string readFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool fileExists(const std::string& name) { return std::filesystem::exists(std::filesystem::symlink_status(name)); }
+
+std::string fullPassAnswers(const std::string& tag) {
+    std::string keys;
+    for (int i = 1; i <= 20; ++i) keys += tag + std::to_string(i) + "\r";
+    return keys;
+}
+
+void tagKinds(ScriptedKeys& keys, std::initializer_list<ApplicationKind> kinds) {
+    int cursor = 0;  // menu position 0 to 5, starting on row 14
+    for (ApplicationKind kind : kinds) {
+        const int target = static_cast<int>(indexOf(kind));
+        while (cursor != target) {
+            keys.extended(scan::down);
+            cursor = (cursor + 1) % 6;
+        }
+        keys.type(" ");  // tags and moves one row down
+        cursor = (cursor + 1) % 6;
+    }
+}
+
+}  // namespace zorkat::testing

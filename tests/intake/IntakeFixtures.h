@@ -1,0 +1,35 @@
+#pragma once
+// Shared pieces of the intake tests: a scratch current directory, file reading, and key scripts
+// for whole forms.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KindsTable.h"
+#include "ScriptedKeys.h"
+
+namespace zorkat::testing {
+
+// Runs each test in a fresh empty current directory, removed afterwards.
+class InScratchDirectory : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string scratch;
+
+private:
+    std::string previous_;
+};
+
+std::string readFile(const std::string& name);
+bool fileExists(const std::string& name);
+
+// Twenty answer lines "<tag>1" to "<tag>20", each ended by Enter: one full pass of any kind.
+std::string fullPassAnswers(const std::string& tag);
+
+// Types the keys that tag the given kinds, in the order given, with the menu cursor on row 14,
+// moving by the down arrow. Leaves the cursor on the row after the last one tagged.
+void tagKinds(ScriptedKeys& keys, std::initializer_list<ApplicationKind> kinds);
+
+}  // namespace zorkat::testing

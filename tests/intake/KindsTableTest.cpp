@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "Console.h"
+#include "KindsTable.h"
+#include "ScreenImages.h"
+
+namespace zorkat {
+namespace {
+
+std::string bannerFor(int blanks, const std::string& word) {
+    std::string banner(static_cast<std::size_t>(blanks), ' ');
+    for (char c : word) banner += {c, '\xFA'};
+    banner += ' ';
+    for (char c : std::string("APPLiCATiON")) banner += {c, '\xFA'};
+    return banner;
+}
+
+struct KindFacts {
+    ApplicationKind kind;
+    std::size_t bannerLength;
+    std::string banner;
+    std::string fileName;
+    int questionCount;
+    int hiddenFrom;
+};
+
+TEST(KindsTable, BannersFileNamesAndShapes) {
+    const KindFacts facts[] = {
+        {ApplicationKind::Ansi, 55, bannerFor(24, "ANSi"), "ANSI.APP", 14, 16},
+        {ApplicationKind::Vga, 45, bannerFor(16, "VGA"), "VGA.APP", 14, 16},
+        {ApplicationKind::Rip, 53, bannerFor(24, "RiP"), "RIP.APP", 14, 16},
+        {ApplicationKind::Musik, 57, bannerFor(24, "MUSiK"), "MUSIK.APP", 14, 16},
+        {ApplicationKind::Cour, 63, bannerFor(24, "COURRiER"), "Cour.APP", 15, 17},
+        {ApplicationKind::Dist, 71, bannerFor(24, "DiSTRiBUTiON"), "Dist.APP", 16, 17},
+    };
+    ASSERT_EQ(kindsTable().size(), 6u);
+    for (const auto& f : facts) {
+        const KindSpec& spec = kindSpecFor(f.kind);
+        SCOPED_TRACE(f.fileName);
+        EXPECT_EQ(&spec, &kindsTable()[indexOf(f.kind)]);
+        EXPECT_EQ(spec.kind, f.kind);
+        EXPECT_EQ(spec.banner.size(), f.bannerLength);
+        EXPECT_EQ(spec.banner, f.banner);
+        EXPECT_EQ(static_cast<unsigned char>(spec.banner.back()), 250);
+        EXPECT_EQ(spec.fileName, f.fileName);
+        EXPECT_EQ(static_cast<int>(spec.questions.size()), f.questionCount);
+        EXPECT_EQ(spec.hiddenFrom, f.hiddenFrom);
+        EXPECT_EQ(spec.notes.number, f.questionCount + 1);
+        EXPECT_EQ(spec.notes.prefix, "NOTE: ");
+        // Every slot 1 to 20 is filled exactly once per pass; numbers run 1..n without gaps.
+        std::set<int> slots;
+        for (std::size_t i = 0; i < spec.questions.size(); ++i) {
+            EXPECT_EQ(spec.questions[i].number, static_cast<int>(i) + 1);
+            EXPECT_EQ(spec.questions[i].slot, spec.questions[i].number);
+            EXPECT_EQ(spec.questions[i].prefix.back(), ' ');
+            slots.insert(spec.questions[i].slot);
+        }
+        for (int line = 1; line <= spec.notes.lineCount; ++line) {
+            const NoteLinePlace place = noteLinePlace(spec, line);
+            EXPECT_EQ(place.column, 44);
+            EXPECT_EQ(place.row, 14 + line);
+            slots.insert(place.slot);
+        }
+        EXPECT_EQ(slots.size(), 20u);
+        EXPECT_EQ(*slots.begin(), 1);
+        EXPECT_EQ(*slots.rbegin(), 20);
+    }
+    EXPECT_EQ(kindSpecFor(ApplicationKind::Vga).banner.substr(0, 17), std::string(16, ' ') + "V");
+}
+
+TEST(KindsTable, PrefixesKeepTheirOddSpellings) {
+    const KindSpec& ansi = kindSpecFor(ApplicationKind::Ansi);
+    const KindSpec& cour = kindSpecFor(ApplicationKind::Cour);
+    const KindSpec& dist = kindSpecFor(ApplicationKind::Dist);
+    EXPECT_EQ(ansi.questions[1].prefix, "ABBREViATION: ");
+    EXPECT_EQ(dist.questions[12].prefix, "ABBREViATiON: ");
+    EXPECT_EQ(ansi.questions[4].prefix, "CiTY, STaTE: ");
+    EXPECT_EQ(dist.questions[15].prefix, "City, State: ");
+    EXPECT_EQ(cour.questions[11].prefix, "Years as musician: ");
+    EXPECT_EQ(kindSpecFor(ApplicationKind::Musik).questions[11].prefix, "Years as musician: ");
+    EXPECT_EQ(kindSpecFor(ApplicationKind::Rip).questions[11].prefix, "Years as artist: ");
+    EXPECT_EQ(cour.questions[13].prefix, "Current Affils #1: ");
+    EXPECT_EQ(cour.questions[14].prefix, "Current Affils #2: ");
+    EXPECT_EQ(dist.questions[10].prefix, "Software Type Supported: ");
+}
+
+TEST(KindsTable, QuestionNumberedSelectsAQuestionTheNotesOrNothing) {
+    struct Case {
+        ApplicationKind kind;
+        int number;
+        int selects;  // 0 nothing, 1 question, 2 notes
+    };
+    const Case cases[] = {
+        {ApplicationKind::Ansi, 1, 1},  {ApplicationKind::Ansi, 14, 1},  {ApplicationKind::Ansi, 15, 2},
+        {ApplicationKind::Ansi, 16, 0}, {ApplicationKind::Ansi, 0, 0},   {ApplicationKind::Ansi, -1, 0},
+        {ApplicationKind::Vga, 15, 2},  {ApplicationKind::Rip, 15, 2},   {ApplicationKind::Musik, 15, 2},
+        {ApplicationKind::Cour, 15, 1}, {ApplicationKind::Cour, 16, 2},  {ApplicationKind::Cour, 17, 0},
+        {ApplicationKind::Dist, 16, 1}, {ApplicationKind::Dist, 17, 2},  {ApplicationKind::Dist, 18, 0},
+        {ApplicationKind::Dist, 99, 0}, {ApplicationKind::Dist, -32768, 0},
+    };
+    for (const Case& c : cases) {
+        const KindSpec& spec = kindSpecFor(c.kind);
+        const QuestionSelection selection = questionNumbered(spec, c.number);
+        SCOPED_TRACE(std::string(spec.fileName) + " " + std::to_string(c.number));
+        ASSERT_EQ(static_cast<int>(selection.index()), c.selects);
+        if (c.selects == 1) {
+            EXPECT_EQ(std::get<const QuestionSpec*>(selection)->number, c.number);
+        }
+        if (c.selects == 2) {
+            EXPECT_EQ(std::get<const NotesBlock*>(selection), &spec.notes);
+        }
+    }
+}
+
+// The labels that stand before each input place on the form pictures.
+std::map<int, std::string> labelsOf(ApplicationKind kind) {
+    std::map<int, std::string> common{{1, "ALiAS:"},  {2, "ABRiViATiON:"}, {3, "Real Name:"}, {4, "Phone #:"},
+                                      {5, "CiTY STaTE:"}, {6, "Do You Have a BBS?"}, {7, "Name:"},
+                                      {8, "Phone #:"}, {9, "# of Nodes:"}, {10, "Storage:"}, {11, "Affils:"}};
+    switch (kind) {
+        case ApplicationKind::Musik:
+            common.merge(std::map<int, std::string>{{12, "Years as MUSiCiAN:"}, {13, "1."}, {14, "2."}});
+            return common;
+        case ApplicationKind::Cour:
+            common.merge(std::map<int, std::string>{{12, "Years as COURiER:"}, {13, "1."}, {14, "1."}, {15, "2."}});
+            return common;
+        case ApplicationKind::Dist:
+            return {{1, "BBS Name:"}, {2, "Phone #:"},     {3, "# of Nodes:"}, {4, "Storage:"},
+                    {5, "Affils:1."}, {6, "2."},           {7, "Software:"},   {8, "Nets:1."},
+                    {9, "2."},        {10, "# oF USERS:"}, {11, "Supported:"}, {12, "ALiAS:"},
+                    {13, "ABRiViATiON:"}, {14, "Real Name:"}, {15, "Phone #:"}, {16, "CiTY STaTE:"}};
+        default:
+            common.merge(std::map<int, std::string>{{12, "Years as artist:"}, {13, "1."}, {14, "2."}});
+            return common;
+    }
+}
+
+std::string textOnPicture(const ScreenImage& image, int column, int row, std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<char>(image[cellOffset(column + static_cast<int>(i), row)]));
+    return text;
+}
+
+TEST(KindsTable, EveryInputPlaceFollowsItsLabelAndABlankOnItsPicture) {
+    for (const KindSpec& spec : kindsTable()) {
+        const ScreenImage& picture = screenImageFor(spec.formImage);
+        const auto labels = labelsOf(spec.kind);
+        for (const QuestionSpec& q : spec.questions) {
+            SCOPED_TRACE(std::string(spec.fileName) + " question " + std::to_string(q.number));
+            const std::string& label = labels.at(q.number);
+            EXPECT_EQ(picture[cellOffset(q.column - 1, q.row)], ' ');
+            EXPECT_EQ(picture[cellOffset(q.column, q.row)], ' ');
+            EXPECT_EQ(textOnPicture(picture, q.column - 1 - static_cast<int>(label.size()), q.row, label.size()), label);
+        }
+        for (int line = 1; line <= spec.notes.lineCount; ++line) {
+            const NoteLinePlace place = noteLinePlace(spec, line);
+            SCOPED_TRACE(std::string(spec.fileName) + " note line " + std::to_string(line));
+            EXPECT_EQ(picture[cellOffset(place.column - 1, place.row)], ' ');
+            EXPECT_EQ(textOnPicture(picture, place.column - 3, place.row, 2), std::to_string(line) + ".");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zorkat
