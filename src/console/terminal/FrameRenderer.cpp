@@ -1,0 +1,162 @@
+#include "FrameRenderer.h"
+
+#include <algorithm>
+
+#include "TextAttribute.h"
+
+namespace zorkat::terminal {
+
+namespace {
+constexpr const char* resetAndClear = "\x1b[0m\x1b[2J";
+constexpr const char* hideCursor = "\x1b[?25l";
+constexpr const char* showCursor = "\x1b[?25h";
+// Skipping a short run of cells by printing them again can be cheaper than a cursor move.
+constexpr int longestReprint = 4;
+}  // namespace
+
+FrameRenderer::FrameRenderer(RenderStyle style, TerminalSize size) : style_(style), size_(size) {}
+
+void FrameRenderer::resize(TerminalSize size) {
+    size_ = size;
+    repaintAll_ = true;
+    noticeShown_ = false;
+}
+
+void FrameRenderer::forgetScreen() {
+    repaintAll_ = true;
+    noticeShown_ = false;
+    cursorVisible_ = false;
+}
+
+bool FrameRenderer::tooSmall() const { return size_.columns < screenColumns || size_.rows < screenRows; }
+
+Place FrameRenderer::origin() const {
+    return {(size_.columns - screenColumns) / 2 + 1, (size_.rows - screenRows) / 2 + 1};
+}
+
+bool FrameRenderer::looksSame(const ShownCell& shown, const ShownCell& wanted) const {
+    if (shown.background != wanted.background) return false;
+    if (isBlankGlyph(shown.glyph) && isBlankGlyph(wanted.glyph)) return true;  // no foreground to see
+    return shown.glyph == wanted.glyph && shown.foreground == wanted.foreground;
+}
+
+bool FrameRenderer::penDraws(const ShownCell& cell) const {
+    return looksSame(ShownCell{cell.glyph, pen_.foreground, pen_.background}, cell);
+}
+
+void FrameRenderer::setPen(std::string& out, const ShownCell& cell) {
+    const bool needForeground = !isBlankGlyph(cell.glyph) && pen_.foreground != cell.foreground;
+    const bool needBackground = pen_.background != cell.background;
+    if (!needForeground && !needBackground) return;
+    out += "\x1b[";
+    if (needForeground) {
+        out += foregroundParameter(static_cast<std::uint8_t>(cell.foreground), style_.colours);
+        pen_.foreground = cell.foreground;
+    }
+    if (needBackground) {
+        if (needForeground) out += ';';
+        out += backgroundParameter(static_cast<std::uint8_t>(cell.background), style_.colours);
+        pen_.background = cell.background;
+    }
+    out += 'm';
+}
+
+void FrameRenderer::moveTo(std::string& out, Place to, int rowIndex) {
+    std::string move = cursorMotion(terminalCursor_, to);
+    if (move.empty()) return;
+    // On the same row, printing the cells in between again may be shorter than any move.
+    if (terminalCursor_ && terminalCursor_->row == to.row && to.column > terminalCursor_->column &&
+        to.column - terminalCursor_->column <= longestReprint) {
+        std::string reprint;
+        const Place o = origin();
+        bool possible = terminalCursor_->column >= o.column;
+        for (int column = terminalCursor_->column; column < to.column && possible; ++column) {
+            const auto& cell = shown_[static_cast<std::size_t>(rowIndex * screenColumns + (column - o.column))];
+            possible = cell && penDraws(*cell);
+            if (possible) appendGlyph(reprint, isBlankGlyph(cell->glyph) ? std::uint8_t{32} : cell->glyph, style_.charset);
+        }
+        if (possible && reprint.size() < move.size()) move = std::move(reprint);
+    }
+    out += move;
+    terminalCursor_ = to;
+}
+
+std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool blinkShown) {
+    if (tooSmall()) {
+        if (noticeShown_) return {};
+        noticeShown_ = true;
+        repaintAll_ = true;
+        cursorVisible_ = false;
+        pen_ = Pen{};
+        terminalCursor_.reset();
+        return renderNotice();
+    }
+
+    std::string out;
+    if (repaintAll_) {
+        out += resetAndClear;  // also blanks the margin around a centred screen
+        pen_ = Pen{};
+        shown_.fill(std::nullopt);
+        repaintAll_ = false;
+    }
+
+    const Place o = origin();
+    std::string cellsOut;
+    for (int row = 0; row < screenRows; ++row) {
+        for (int column = 0; column < screenColumns; ++column) {
+            const std::size_t at = cellOffset(column + 1, row + 1);
+            const TextAttribute attribute = cells[at + 1];
+            const bool hidden = blinks(attribute) && !blinkShown;
+            const ShownCell wanted{hidden ? std::uint8_t{32} : cells[at], foregroundOf(attribute),
+                                   backgroundOf(attribute)};
+            auto& shown = shown_[static_cast<std::size_t>(row * screenColumns + column)];
+            if (shown && looksSame(*shown, wanted)) continue;
+
+            const Place place{o.column + column, o.row + row};
+            moveTo(cellsOut, place, row);
+            setPen(cellsOut, wanted);
+            appendGlyph(cellsOut, isBlankGlyph(wanted.glyph) ? std::uint8_t{32} : wanted.glyph, style_.charset);
+            shown = ShownCell{wanted.glyph, pen_.foreground, pen_.background};
+            // In the last column the cursor waits for a wrap that may or may not come: place unknown.
+            if (place.column < size_.columns) {
+                terminalCursor_ = Place{place.column + 1, place.row};
+            } else {
+                terminalCursor_.reset();
+            }
+        }
+    }
+
+    if (!cellsOut.empty() && cursorVisible_) {
+        out += hideCursor;
+        cursorVisible_ = false;
+    }
+    out += cellsOut;
+    const Place cursorPlace{o.column + cursor.column - 1, o.row + cursor.row - 1};
+    out += cursorMotion(terminalCursor_, cursorPlace);
+    terminalCursor_ = cursorPlace;
+    if (!cursorVisible_) {
+        out += showCursor;
+        cursorVisible_ = true;
+    }
+    return out;
+}
+
+std::string FrameRenderer::renderNotice() const {
+    const std::string lines[] = {
+        "Please make this window at least 80 x 25.",
+        "It is " + std::to_string(size_.columns) + " x " + std::to_string(size_.rows) + " now.",
+    };
+    std::string out = std::string("\x1b[0m") + hideCursor + "\x1b[2J";
+    const int shownLines = std::min(2, size_.rows);
+    const int top = (size_.rows - shownLines) / 2 + 1;
+    for (int i = 0; i < shownLines; ++i) {
+        const auto width = static_cast<std::size_t>(std::max(0, size_.columns));
+        const std::string text = lines[i].substr(0, width);
+        const int column = (size_.columns - static_cast<int>(text.size())) / 2 + 1;
+        out += cursorMotion(std::nullopt, Place{column, top + i});
+        out += text;
+    }
+    return out;
+}
+
+}  // namespace zorkat::terminal

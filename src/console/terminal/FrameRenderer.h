@@ -1,0 +1,72 @@
+#pragma once
+// Turns console frames into terminal output. It remembers what the terminal shows and sends only
+// the cells that differ, with the fewest colour changes and cursor moves; the result is one
+// string, written in one go. Pure: no file descriptors, no clock.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "ColourSequences.h"
+#include "CursorMotion.h"
+#include "Display.h"
+#include "GlyphEncoding.h"
+#include "ScreenImage.h"
+
+namespace zorkat::terminal {
+
+struct TerminalSize {
+    int columns = screenColumns;
+    int rows = screenRows;
+    friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+struct RenderStyle {
+    Charset charset = Charset::utf8;
+    ColourDepth colours = ColourDepth::sgr16;
+};
+
+class FrameRenderer {
+public:
+    FrameRenderer(RenderStyle style, TerminalSize size);
+
+    // The terminal changed size: the next frame repaints everything.
+    void resize(TerminalSize size);
+    // The terminal's contents are unknown (after it was given back and taken again).
+    void forgetScreen();
+
+    // The output that makes the terminal show `cells` with the cursor at `cursor`. Blinking cells
+    // show their glyph when `blinkShown`, otherwise only their background.
+    std::string render(const ScreenImage& cells, Cursor cursor, bool blinkShown);
+
+    [[nodiscard]] bool tooSmall() const;
+    // Where the console's top left cell lands: centred, at the origin in an 80 x 25 terminal.
+    [[nodiscard]] Place origin() const;
+
+private:
+    struct ShownCell {
+        std::uint8_t glyph;  // as it looks: blanks for hidden blinking cells
+        int foreground;
+        int background;
+    };
+    struct Pen {
+        int foreground = -1;  // -1: the terminal's default colour
+        int background = -1;
+    };
+
+    [[nodiscard]] bool looksSame(const ShownCell& shown, const ShownCell& wanted) const;
+    [[nodiscard]] bool penDraws(const ShownCell& cell) const;  // the pen as it is draws this cell alike
+    void moveTo(std::string& out, Place to, int rowIndex);
+    void setPen(std::string& out, const ShownCell& cell);
+    std::string renderNotice() const;
+
+    RenderStyle style_;
+    TerminalSize size_;
+    std::array<std::optional<ShownCell>, screenColumns * screenRows> shown_{};
+    Pen pen_{};
+    std::optional<Place> terminalCursor_;
+    bool cursorVisible_ = false;  // the session hides it when it takes the terminal
+    bool repaintAll_ = true;
+    bool noticeShown_ = false;
+};
+
+}  // namespace zorkat::terminal

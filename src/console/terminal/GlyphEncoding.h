@@ -1,0 +1,20 @@
+#pragma once
+// How a code page 437 byte reaches the terminal as a glyph.
+#include <cstdint>
+#include <string>
+
+namespace zorkat::terminal {
+
+enum class Charset {
+    utf8,  // the locale speaks UTF-8: every byte as the Unicode character of its glyph
+    cp437  // anything else: the bytes as they are, for software that converts code page 437 itself
+};
+
+// Appends the bytes that show `glyph`. In cp437 output the bytes a terminal would act on as
+// control codes (0-31 and 127) are replaced by the nearest-looking printable byte.
+void appendGlyph(std::string& out, std::uint8_t glyph, Charset charset);
+
+// Whether the glyph shows nothing but its background (blank, NUL, and the no-break space 255).
+constexpr bool isBlankGlyph(std::uint8_t glyph) { return glyph == 0 || glyph == 32 || glyph == 255; }
+
+}  // namespace zorkat::terminal

@@ -1,0 +1,40 @@
+#pragma once
+// The keyboard queue of a terminal: bytes go in as they arrive, keys come out in typing order.
+// A sequence split across reads waits here for its rest.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "Key.h"
+#include "KeyDecoder.h"
+
+namespace zorkat::terminal {
+
+class TypedKeys {
+public:
+    explicit TypedKeys(KeyDecoderOptions options) : options_(options) {}
+
+    // Decodes every complete key in the bytes received so far.
+    void receive(std::span<const std::uint8_t> bytes);
+    // No byte followed within the Esc delay, or the input ended: settles an unfinished tail.
+    void endBurst();
+    [[nodiscard]] bool hasUnfinishedSequence() const { return !pending_.empty(); }
+
+    std::optional<Key> takeKey();
+    // Tells whether the quit key came since the last call, and forgets it.
+    bool takeBreak();
+    // Drops every key and every byte still waiting.
+    void discardAll();
+
+private:
+    void decode(bool burstEnded);
+
+    KeyDecoderOptions options_;
+    std::vector<std::uint8_t> pending_;
+    std::deque<Key> keys_;
+    bool breakSeen_ = false;
+};
+
+}  // namespace zorkat::terminal

@@ -1,0 +1,61 @@
+// The entry point: opens the console on the terminal, runs the program, and alone ends the
+// process, after the terminal is given back.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <unistd.h>
+
+#include "Console.h"
+#include "ProgramFlow.h"
+#include "ProgramStop.h"
+#include "TerminalSession.h"
+
+namespace {
+
+constexpr zorkat::TextAttribute lightGreyOnBlack = 0x07;  // a terminal cannot tell its cell colours
+constexpr int statusAfterCrash = 70;                      // sysexits' EX_SOFTWARE
+
+// Runs the program on an open session and says how it ended.
+struct Outcome {
+    int status = 0;
+    std::string stdoutText;
+    std::string failure;  // for standard error: an exception that was not an orderly stop
+};
+
+Outcome runOn(zorkat::terminal::TerminalSession& session) {
+    zorkat::Console console(session, session, lightGreyOnBlack);
+    session.routeBreaksTo(console.breakRequest());
+    Outcome outcome;
+    try {
+        zorkat::runApplication(console);
+    } catch (const zorkat::ProgramStop& stop) {
+        outcome.status = stop.exitStatus();
+        outcome.stdoutText = stop.stdoutText();
+    } catch (const std::exception& e) {
+        outcome.status = statusAfterCrash;
+        outcome.failure = e.what();
+    } catch (...) {
+        outcome.status = statusAfterCrash;
+        outcome.failure = "unknown exception";
+    }
+    console.present();  // the final frame goes out before the terminal is given back
+    return outcome;
+}
+
+}  // namespace
+
+int main() {
+    Outcome outcome;
+    try {
+        zorkat::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+        outcome = runOn(session);
+        session.close();
+    } catch (const std::exception& e) {
+        outcome.status = statusAfterCrash;
+        outcome.failure = e.what();
+    }
+    // Written only now, so that it stays readable on the normal screen.
+    std::cout << outcome.stdoutText << std::flush;
+    if (!outcome.failure.empty()) std::cerr << "zorkat-app: " << outcome.failure << '\n';
+    return outcome.status;
+}
