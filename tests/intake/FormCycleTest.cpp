@@ -93,7 +93,7 @@ TEST(FormCycle, DistNotesAreSelectedBy17ThoughTheReviewHidesIt) {
     rig.run();
     EXPECT_EQ(rig.sheet.slot(17).view(), "NOTE: 1");
     EXPECT_EQ(rig.sheet.slot(20).view(), "NOTE: 4");
-    EXPECT_EQ(rig.textAt(1, 17, 3), "  N");
+    EXPECT_EQ(rig.textAt(1, 17, 4), "   N");
 }
 
 // A number that selects nothing asks nothing: the only key after it is the Y of the next review.
@@ -165,7 +165,7 @@ TEST(FormCycle, AWideReviewEntryPushesLaterEntriesDownButNotThePrompts) {
     rig.run();
     EXPECT_EQ(rig.rowText(3).substr(0, 5), "2 ABB");  // entry 2 pushed down one row
     EXPECT_EQ(rig.rowText(22), "Is this info correct (Y/N):");
-    EXPECT_EQ(rig.textAt(1, 16, 3), "  N");  // the wipe still goes to the fixed rows
+    EXPECT_EQ(rig.textAt(1, 16, 4), "   N");  // the wipe still goes to the fixed rows
 }
 
 TEST(FormCycle, ANewCycleStartsWithAnEmptySheetAndQuestionOne) {
