@@ -14,8 +14,8 @@ using Outcome = DecodedKey::Outcome;
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint8_t escape = 0x1B, del = 0x7F, backspace = 8;
-// Longer parameter strings than any key sends are garbage; dropping them bounds the buffer.
-constexpr std::size_t longestSequence = 32;
+// Far longer than any key sends: only garbage gets there, and dropping it bounds the buffer.
+constexpr std::size_t longestSequence = 256;
 
 DecodedKey keyOf(std::size_t length, std::uint8_t character, std::uint8_t scanCode = 0) {
     return {Outcome::key, length, Key{character, scanCode}};

@@ -1,0 +1,243 @@
+// The renderer's output, looked at through a real terminal emulator: whatever came before, the
+// terminal ends up showing the frame, and it gets there with little output.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "FrameRenderer.h"
+#include "ScreenComparison.h"
+#include "TextAttribute.h"
+#include "VirtualTerminal.h"
+
+namespace zorkat::terminal {
+namespace {
+
+using testing::BlinkPhase;
+using testing::ScreenExpectation;
+using testing::VirtualTerminal;
+
+ScreenImage filled(std::uint8_t glyph, TextAttribute attribute) {
+    ScreenImage image{};
+    for (std::size_t at = 0; at < image.size(); at += 2) {
+        image[at] = glyph;
+        image[at + 1] = attribute;
+    }
+    return image;
+}
+
+void put(ScreenImage& image, int column, int row, std::uint8_t glyph, TextAttribute attribute) {
+    image[cellOffset(column, row)] = glyph;
+    image[cellOffset(column, row) + 1] = attribute;
+}
+
+ScreenImage randomFrame(std::mt19937& random, int distinctGlyphs) {
+    ScreenImage image{};
+    std::uniform_int_distribution<int> glyph(0, distinctGlyphs - 1), attribute(0, 255);
+    for (std::size_t at = 0; at < image.size(); at += 2) {
+        image[at] = static_cast<std::uint8_t>(glyph(random) * (256 / distinctGlyphs));
+        image[at + 1] = static_cast<std::uint8_t>(attribute(random));
+    }
+    return image;
+}
+
+// Renders into an emulator of the given size.
+struct Rig {
+    explicit Rig(TerminalSize size = {}, ColourDepth colours = ColourDepth::sgr16)
+        : terminal(size.columns, size.rows), renderer({Charset::utf8, colours}, size), depth(colours) {}
+
+    std::string show(const ScreenImage& frame, Cursor cursor = {}, bool blinkShown = true) {
+        std::string out = renderer.render(frame, cursor, blinkShown);
+        terminal.feed(out);
+        return out;
+    }
+    [[nodiscard]] std::vector<std::string> differences(const ScreenImage& frame,
+                                                       BlinkPhase blink = BlinkPhase::shown) const {
+        return testing::screenDifferences(terminal, frame, ScreenExpectation{renderer.origin(), depth, blink});
+    }
+
+    VirtualTerminal terminal;
+    FrameRenderer renderer;
+    ColourDepth depth;
+};
+
+TEST(FrameRenderer, EverySequenceOfFramesEndsExactlyOnTheLast) {
+    for (ColourDepth depth : {ColourDepth::sgr16, ColourDepth::trueColour}) {
+        Rig rig({80, 25}, depth);
+        std::mt19937 random(437);
+        // Few distinct glyphs make many cells stay alike from one frame to the next.
+        for (int frame = 0; frame < 12; ++frame) {
+            ScreenImage image = randomFrame(random, frame % 2 == 0 ? 4 : 256);
+            const Cursor cursor{1 + frame * 6, 1 + frame * 2};
+            rig.show(image, cursor);
+            EXPECT_EQ(rig.differences(image), std::vector<std::string>{}) << "frame " << frame;
+            EXPECT_EQ(rig.terminal.cursor(), (Place{cursor.column, cursor.row}));
+            EXPECT_TRUE(rig.terminal.cursorVisible());
+        }
+    }
+}
+
+TEST(FrameRenderer, EveryCodePageByteShowsItsGlyph) {
+    Rig rig;
+    ScreenImage image = filled(' ', 0x07);
+    for (int byte = 0; byte < 256; ++byte) put(image, 1 + byte % 64, 1 + byte / 64, static_cast<std::uint8_t>(byte), 0x1E);
+    rig.show(image);
+    EXPECT_EQ(rig.differences(image), std::vector<std::string>{});
+    EXPECT_EQ(rig.terminal.cellAt(2, 1).glyph, U'☺');
+    EXPECT_EQ(rig.terminal.cellAt(17, 1).glyph, U'►');
+    EXPECT_EQ(rig.terminal.cellAt(64, 2).glyph, U'⌂');
+    EXPECT_EQ(rig.terminal.cellAt(1 + 0xB0 % 64, 1 + 0xB0 / 64).glyph, U'░');
+}
+
+TEST(FrameRenderer, PaintingTheBottomRightCellNeverScrolls) {
+    Rig rig({80, 25});
+    ScreenImage image = filled('.', 0x07);
+    put(image, 1, 1, 'T', 0x07);
+    put(image, 80, 25, 'Z', 0x4F);
+    rig.show(image, Cursor{78, 25});
+    EXPECT_EQ(rig.differences(image), std::vector<std::string>{});
+    EXPECT_EQ(rig.terminal.cursor(), (Place{78, 25}));  // the wrap the last column left pending
+    // Cells changed after the bottom right one still land in place.
+    put(image, 80, 25, 'Y', 0x4F);
+    put(image, 1, 25, 'A', 0x07);
+    rig.show(image, Cursor{1, 1});
+    EXPECT_EQ(rig.differences(image), std::vector<std::string>{});
+    EXPECT_EQ(rig.terminal.cellAt(1, 1).glyph, U'T');
+}
+
+TEST(FrameRenderer, AnUnchangedFrameSendsNothing) {
+    Rig rig;
+    const ScreenImage image = filled('x', 0x1F);
+    rig.show(image, Cursor{5, 5});
+    EXPECT_EQ(rig.show(image, Cursor{5, 5}), "");
+}
+
+TEST(FrameRenderer, OneChangedCellSendsOnlyThatCell) {
+    Rig rig;
+    ScreenImage image = filled(' ', 0x07);
+    rig.show(image, Cursor{1, 1});
+    put(image, 10, 5, 'X', 0x07);
+    EXPECT_EQ(rig.show(image, Cursor{1, 1}), "\x1b[?25l\x1b[5;10H\x1b[37mX\x1b[H\x1b[?25h");
+}
+
+TEST(FrameRenderer, ColoursChangeOnlyWhereAndAsMuchAsNeeded) {
+    Rig rig;
+    ScreenImage image = filled(' ', 0x07);
+    rig.show(image);
+    // A row in one attribute takes one colour change; then only the foreground changes.
+    for (int column = 1; column <= 80; ++column) put(image, column, 3, 'a', column <= 40 ? 0x1E : 0x1C);
+    const std::string out = rig.show(image);
+    EXPECT_EQ(out, "\x1b[?25l\x1b[3H\x1b[93;44m" + std::string(40, 'a') + "\x1b[91m" + std::string(40, 'a') +
+                       "\x1b[H\x1b[?25h");
+}
+
+TEST(FrameRenderer, BlanksIgnoreTheForegroundColour) {
+    Rig rig;
+    ScreenImage image = filled(' ', 0x07);
+    rig.show(image);
+    // Clearing in another text colour changes nothing that can be seen.
+    EXPECT_EQ(rig.show(filled(' ', 0x0E)), "");
+}
+
+TEST(FrameRenderer, PcColourNumbersBecomeTheMatchingSgrColours) {
+    struct ColourCase {
+        std::uint8_t pc;
+        const char* sgr16Foreground;
+        const char* trueColourForeground;
+    };
+    const ColourCase table[] = {
+        {colour::blue, "34", "38;2;0;0;170"},        {colour::cyan, "36", "38;2;0;170;170"},
+        {colour::red, "31", "38;2;170;0;0"},         {colour::brown, "33", "38;2;170;85;0"},
+        {colour::darkGrey, "90", "38;2;85;85;85"},   {colour::lightBlue, "94", "38;2;85;85;255"},
+        {colour::yellow, "93", "38;2;255;255;85"},   {colour::white, "97", "38;2;255;255;255"},
+    };
+    for (const auto& c : table) {
+        EXPECT_EQ(foregroundParameter(c.pc, ColourDepth::sgr16), c.sgr16Foreground);
+        EXPECT_EQ(foregroundParameter(c.pc, ColourDepth::trueColour), c.trueColourForeground);
+    }
+    EXPECT_EQ(backgroundParameter(colour::brown, ColourDepth::sgr16), "43");
+    EXPECT_EQ(backgroundParameter(colour::blue, ColourDepth::trueColour), "48;2;0;0;170");
+}
+
+TEST(FrameRenderer, BlinkingCellsShowAndHideTheirGlyphOnly) {
+    Rig rig;
+    ScreenImage image = filled(' ', 0x07);
+    const std::string prompt = ">Smash any key to continue<";
+    for (std::size_t i = 0; i < prompt.size(); ++i) {
+        put(image, 27 + static_cast<int>(i), 24, static_cast<std::uint8_t>(prompt[i]), 0x8E);
+    }
+    put(image, 1, 1, '#', 0x07);
+    rig.show(image, {}, false);
+    EXPECT_EQ(rig.differences(image, BlinkPhase::hidden), std::vector<std::string>{});
+    EXPECT_EQ(rig.terminal.rowText(24), U"");
+    const std::string shown = rig.show(image, {}, true);
+    EXPECT_EQ(rig.differences(image, BlinkPhase::shown), std::vector<std::string>{});
+    EXPECT_EQ(shown.find('#'), std::string::npos);  // steady cells are left alone
+    EXPECT_EQ(shown.find("\x1b[5"), std::string::npos);  // no terminal blink, which may show as bold
+}
+
+TEST(FrameRenderer, CentredInALargerTerminal) {
+    Rig rig({100, 31});
+    const ScreenImage image = filled('#', 0x2A);
+    rig.show(image, Cursor{1, 1});
+    EXPECT_EQ(rig.renderer.origin(), (Place{11, 4}));
+    EXPECT_EQ(rig.differences(image), std::vector<std::string>{});
+    EXPECT_EQ(rig.terminal.cellAt(10, 4).glyph, U' ');
+    EXPECT_EQ(rig.terminal.cellAt(91, 28).glyph, U' ');
+    EXPECT_EQ(rig.terminal.rowText(3), U"");
+    EXPECT_EQ(rig.terminal.cursor(), (Place{11, 4}));
+}
+
+TEST(FrameRenderer, SmallTerminalShowsANoticeUntilLargeEnoughAgain) {
+    Rig rig({60, 20});
+    ScreenImage image = filled('#', 0x1F);
+    rig.show(image);
+    EXPECT_EQ(testing::toUtf8(rig.terminal.rowText(10)), "         Please make this window at least 80 x 25.");
+    EXPECT_EQ(testing::toUtf8(rig.terminal.rowText(11)), "                     It is 60 x 20 now.");
+    EXPECT_FALSE(rig.terminal.cursorVisible());
+    put(image, 3, 3, 'Q', 0x1F);
+    EXPECT_EQ(rig.show(image), "");  // frames while small change nothing
+
+    rig.terminal.resize(80, 25);
+    rig.renderer.resize({80, 25});
+    rig.show(image, Cursor{3, 3});
+    EXPECT_EQ(rig.differences(image), std::vector<std::string>{});
+    EXPECT_TRUE(rig.terminal.cursorVisible());
+}
+
+TEST(FrameRenderer, NoticeFitsEvenATinyTerminal) {
+    Rig rig({20, 1});
+    rig.show(filled(' ', 0x07));
+    EXPECT_EQ(testing::toUtf8(rig.terminal.rowText(1)), "Please make this win");
+}
+
+TEST(GlyphEncoding, CodePageOutputKeepsBytesButNeverControlCodes) {
+    for (int byte = 0; byte < 256; ++byte) {
+        std::string out;
+        appendGlyph(out, static_cast<std::uint8_t>(byte), Charset::cp437);
+        ASSERT_EQ(out.size(), 1u) << byte;
+        const auto sent = static_cast<std::uint8_t>(out[0]);
+        EXPECT_TRUE(sent >= 32 && sent != 127) << byte;
+        if ((byte >= 32 && byte < 127) || byte >= 128) {
+            EXPECT_EQ(sent, byte);
+        }
+    }
+}
+
+TEST(CursorMotion, ShortestMoveFromWhereTheCursorIs) {
+    struct MoveCase {
+        std::optional<Place> from;
+        Place to;
+        const char* bytes;
+    };
+    const MoveCase table[] = {
+        {std::nullopt, {1, 1}, "\x1b[H"},   {std::nullopt, {1, 7}, "\x1b[7H"},  {std::nullopt, {12, 7}, "\x1b[7;12H"},
+        {Place{5, 5}, {5, 5}, ""},          {Place{5, 5}, {1, 5}, "\r"},        {Place{5, 5}, {6, 5}, "\x1b[C"},
+        {Place{20, 5}, {18, 5}, "\x1b[2D"},   {Place{5, 5}, {5, 2}, "\x1b[3A"},   {Place{50, 5}, {1, 6}, "\r\n"},
+        {Place{50, 5}, {70, 20}, "\x1b[20;70H"},
+    };
+    for (const auto& c : table) EXPECT_EQ(cursorMotion(c.from, c.to), c.bytes) << c.to.column << "," << c.to.row;
+}
+
+}  // namespace
+}  // namespace zorkat::terminal

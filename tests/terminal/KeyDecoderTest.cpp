@@ -1,0 +1,178 @@
+// Key decoding as a table of byte sequences: what a terminal sends, and the keys the console gets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KeyDecoder.h"
+#include "TypedKeys.h"
+
+namespace zorkat::terminal {
+namespace {
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Key> keys;
+};
+
+Key ch(std::uint8_t c) { return Key{c, 0}; }
+Key ext(std::uint8_t s) { return Key{0, s}; }
+constexpr std::uint8_t f(int n) { return n <= 10 ? static_cast<std::uint8_t>(scan::f1 + n - 1) : n == 11 ? scan::f11 : scan::f12; }
+
+// Whole input, then the burst ends (as after the Esc delay).
+std::vector<Key> decodeAll(const std::string& bytes, KeyDecoderOptions options = {}) {
+    TypedKeys typed(options);
+    typed.receive(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    typed.endBurst();
+    std::vector<Key> keys;
+    while (auto key = typed.takeKey()) keys.push_back(*key);
+    return keys;
+}
+
+// The same input arriving one byte per read, with no pause long enough to end the burst.
+std::vector<Key> decodeBytewise(const std::string& bytes) {
+    TypedKeys typed({});
+    for (char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        typed.receive(std::span(&byte, 1));
+    }
+    typed.endBurst();
+    std::vector<Key> keys;
+    while (auto key = typed.takeKey()) keys.push_back(*key);
+    return keys;
+}
+
+const std::vector<Case> cases = {
+    // Ordinary keys and control codes
+    {"letters", "aZ1 ", {ch('a'), ch('Z'), ch('1'), ch(' ')}},
+    {"enter", "\r", {ch(13)}},
+    {"backspace as DEL", "\x7f", {ch(8)}},
+    {"backspace as BS", "\x08", {ch(8)}},
+    {"ctrl keys of the line editor", "\x01\x04\x06\x13", {ch(1), ch(4), ch(6), ch(19)}},
+    {"ctrl-c and ctrl-z are ordinary keys", "\x03\x1a", {ch(3), ch(26)}},
+    {"tab and line feed pass as codes", "\t\n", {ch(9), ch(10)}},
+    {"telnet's CR NUL is one enter", std::string("\r\0", 2), {ch(13)}},
+    // Esc
+    {"lone esc", "\x1b", {ch(27)}},
+    {"esc esc", "\x1b\x1b", {ch(27), ch(27)}},
+    {"esc before a cursor key", "\x1b\x1b[A", {ch(27), ext(scan::up)}},
+    {"alt with a letter is dropped whole", "\x1b" "ab", {ch('b')}},
+    {"alt with a non-ASCII letter is dropped whole", "\x1b\xc3\xa4x", {ch('x')}},
+    // xterm CSI and SS3
+    {"csi arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {ext(scan::up), ext(scan::down), ext(scan::right), ext(scan::left)}},
+    {"ss3 arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", {ext(scan::up), ext(scan::down), ext(scan::right), ext(scan::left)}},
+    {"home and end", "\x1b[H\x1b[F\x1bOH\x1bOF", {ext(scan::home), ext(scan::end), ext(scan::home), ext(scan::end)}},
+    {"f1 to f4 by ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {ext(f(1)), ext(f(2)), ext(f(3)), ext(f(4))}},
+    {"modifiers ignored", "\x1b[1;5A\x1b[1;2P\x1b[3;5~\x1bO2Q", {ext(scan::up), ext(f(1)), ext(scan::del), ext(f(2))}},
+    // VT220 numbered keys
+    {"editing keypad", "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
+     {ext(scan::home), ext(scan::insert), ext(scan::del), ext(scan::end), ext(scan::pageUp), ext(scan::pageDown)}},
+    {"rxvt home and end", "\x1b[7~\x1b[8~", {ext(scan::home), ext(scan::end)}},
+    {"function keys", "\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
+     {ext(f(1)), ext(f(5)), ext(f(6)), ext(f(10)), ext(f(11)), ext(f(12))}},
+    // Linux console
+    {"linux console f1 to f5", "\x1b[[A\x1b[[B\x1b[[E", {ext(f(1)), ext(f(2)), ext(f(5))}},
+    {"keypad in application mode types", "\x1bOp\x1bOy\x1bOM", {ch('0'), ch('9'), ch(13)}},
+    // Unknown sequences vanish without a trace
+    {"unknown numbered key", "a\x1b[99~b", {ch('a'), ch('b')}},
+    {"unknown final byte", "\x1b[Z\x1b[5Gx", {ch('x')}},
+    {"private reply", "\x1b[?1;2c\x1b[>0;1;2cx", {ch('x')}},
+    {"intermediate byte", "\x1b[2$~y", {ch('y')}},
+    {"linux console unknown letter", "\x1b[[Zx", {ch('x')}},
+    {"unfinished csi at the end", "x\x1b[1;", {ch('x')}},
+    {"broken csi keeps the byte that broke it", "\x1b[1\x1b[A", {ext(scan::up)}},
+    {"overlong garbage parameters", "\x1b[" + std::string(40, '1') + "x", {}},
+    // UTF-8 becomes code page 437
+    {"accented letters", "\xc3\xa4\xc3\xa9\xc3\x87", {ch(132), ch(130), ch(128)}},
+    {"block and line drawing", "\xe2\x96\x91\xe2\x95\x94\xe2\x96\x88", {ch(176), ch(201), ch(219)}},
+    {"symbols of the low bytes", "\xe2\x98\xba\xe2\x8c\x82", {ch(1), ch(127)}},
+    {"no-break space", "\xc2\xa0", {ch(255)}},
+    {"outside code page 437", "a\xe2\x82\xac\xf0\x9f\x98\x80z", {ch('a'), ch('z')}},
+    {"invalid and stray bytes", "a\xff\x80\xc0\xafz", {ch('a'), ch('z')}},
+    {"truncated character before ASCII", "\xe2\x96x", {ch('x')}},
+    {"truncated character at the end", "a\xe2\x96", {ch('a')}},
+    {"surrogate", "\xed\xa0\x80y", {ch('y')}},
+};
+
+TEST(KeyDecoder, TableOfSequences) {
+    for (const Case& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, SequencesSplitIntoSingleBytesDecodeAlike) {
+    for (const Case& c : cases) EXPECT_EQ(decodeBytewise(c.bytes), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, UnfinishedSequenceWaitsForItsRest) {
+    TypedKeys typed({});
+    const std::uint8_t start[] = {0x1b, '[', '2'};
+    typed.receive(start);
+    EXPECT_FALSE(typed.takeKey());
+    EXPECT_TRUE(typed.hasUnfinishedSequence());
+    const std::uint8_t rest[] = {'4', '~'};
+    typed.receive(rest);
+    EXPECT_EQ(typed.takeKey(), ext(scan::f12));
+    EXPECT_FALSE(typed.hasUnfinishedSequence());
+}
+
+TEST(KeyDecoder, LoneEscIsAKeyOnlyOnceTheBurstEnds) {
+    TypedKeys typed({});
+    const std::uint8_t esc[] = {0x1b};
+    typed.receive(esc);
+    EXPECT_FALSE(typed.takeKey());
+    typed.endBurst();
+    EXPECT_EQ(typed.takeKey(), ch(27));
+    EXPECT_FALSE(typed.hasUnfinishedSequence());
+}
+
+TEST(KeyDecoder, ContractAnswersForPartialInput) {
+    const KeyDecoderOptions options;
+    const std::uint8_t csi[] = {0x1b, '[', '1', ';'};
+    EXPECT_EQ(decodeKey(csi, false, options).outcome, DecodedKey::Outcome::needMore);
+    const auto settled = decodeKey(csi, true, options);
+    EXPECT_EQ(settled.outcome, DecodedKey::Outcome::discard);
+    EXPECT_EQ(settled.length, 4u);
+    EXPECT_EQ(decodeKey({}, true, options).outcome, DecodedKey::Outcome::needMore);
+}
+
+TEST(KeyDecoder, QuitKeyRaisesTheBreakBetweenKeys) {
+    TypedKeys typed({});
+    const std::uint8_t bytes[] = {'a', 0x1c, 'b'};
+    typed.receive(bytes);
+    EXPECT_TRUE(typed.takeBreak());
+    EXPECT_FALSE(typed.takeBreak());
+    EXPECT_EQ(typed.takeKey(), ch('a'));
+    EXPECT_EQ(typed.takeKey(), ch('b'));
+}
+
+TEST(KeyDecoder, QuitKeyFollowsTheTerminalSetting) {
+    KeyDecoderOptions options;
+    options.quitByte = 0x07;  // stty quit ^G
+    TypedKeys typed(options);
+    const std::uint8_t bytes[] = {0x1c, 0x07};
+    typed.receive(bytes);
+    EXPECT_TRUE(typed.takeBreak());
+    EXPECT_EQ(typed.takeKey(), ch(0x1c));
+}
+
+TEST(KeyDecoder, WithoutUtf8EveryHighByteIsItsOwnKey) {
+    KeyDecoderOptions raw;
+    raw.utf8 = false;
+    EXPECT_EQ(decodeAll("\x84\xc3\xa4", raw), (std::vector<Key>{ch(0x84), ch(0xc3), ch(0xa4)}));
+    EXPECT_EQ(decodeAll("\x1b\x84x", raw), (std::vector<Key>{ch('x')}));  // Alt with a key
+}
+
+TEST(KeyDecoder, DiscardAllForgetsKeysAndUnfinishedBytes) {
+    TypedKeys typed({});
+    const std::uint8_t bytes[] = {'a', 'b', 0x1b, '['};
+    typed.receive(bytes);
+    typed.discardAll();
+    EXPECT_FALSE(typed.takeKey());
+    EXPECT_FALSE(typed.hasUnfinishedSequence());
+    const std::uint8_t after[] = {'A'};
+    typed.receive(after);
+    EXPECT_EQ(typed.takeKey(), ch('A'));  // not taken as the end of the dropped sequence
+}
+
+}  // namespace
+}  // namespace zorkat::terminal
