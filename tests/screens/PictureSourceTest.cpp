@@ -1,0 +1,134 @@
+// The picture compiler: a well-formed source becomes the expected bytes, and every kind of mistake
+// is reported with the picture, row and column it is in.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PictureSource.h"
+
+namespace {
+
+using zorkat::cellOffset;
+using zorkat::pictures::compilePicture;
+using zorkat::pictures::PictureError;
+
+std::string layer(const std::string& name, char fill, int rows = 25) {
+    std::string out = "[" + name + "]\n";
+    for (int row = 1; row <= rows; ++row) out += "|" + std::string(80, fill) + "|\n";
+    return out;
+}
+
+// A blank picture whose layer rows can be replaced one by one.
+struct Source {
+    std::string glyphs = layer("glyphs", ' ');
+    std::string foreground = layer("foreground", '7');
+    std::string background = layer("background", '0');
+    std::string pixels;
+
+    void setRow(std::string& text, int row, const std::string& content) {
+        std::size_t start = text.find('\n') + 1;
+        for (int r = 1; r < row; ++r) start = text.find('\n', start) + 1;
+        const std::size_t end = text.find('\n', start);
+        text.replace(start, end - start, "|" + content + "|");
+    }
+    [[nodiscard]] std::string text() const { return "; a test picture\n" + glyphs + foreground + background + pixels; }
+};
+
+std::string errorOf(const Source& source) {
+    try {
+        compilePicture("Bad", source.text());
+    } catch (const PictureError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(PictureSource, LayersGiveGlyphAndAttribute) {
+    Source source;
+    source.setRow(source.glyphs, 3, "┌─┐" + std::string(77, ' '));
+    source.setRow(source.foreground, 3, "B38" + std::string(77, '7'));
+    source.setRow(source.background, 3, "007" + std::string(77, '0'));
+    const auto image = compilePicture("Good", source.text());
+    EXPECT_EQ(image[cellOffset(1, 3)], 218);
+    EXPECT_EQ(image[cellOffset(1, 3) + 1], 0x0B);
+    EXPECT_EQ(image[cellOffset(2, 3)], 196);
+    EXPECT_EQ(image[cellOffset(2, 3) + 1], 0x03);
+    EXPECT_EQ(image[cellOffset(3, 3)], 191);
+    EXPECT_EQ(image[cellOffset(3, 3) + 1], 0x78);
+    EXPECT_EQ(image[cellOffset(80, 25)], 32);
+    EXPECT_EQ(image[cellOffset(80, 25) + 1], 0x07);
+}
+
+TEST(PictureSource, PixelPairsBecomeHalfBlocks) {
+    Source source;
+    // Cells: white over nothing, nothing over grey, white/white, white over grey, grey over dark,
+    // a shade cell, and an empty cell that leaves the layer's glyph.
+    source.setRow(source.glyphs, 2, std::string(6, ' ') + "X" + std::string(73, ' '));
+    source.pixels = "[pixels 1 2]\n|W.WWg2.|\n|.gWgd2.|\n";
+    const auto image = compilePicture("Good", source.text());
+    struct Expected {
+        int column, glyph, attribute;
+    };
+    for (const auto& e : {Expected{1, 223, 0x0F}, Expected{2, 220, 0x07}, Expected{3, 219, 0x0F},
+                          Expected{4, 223, 0x7F}, Expected{5, 220, 0x78}, Expected{6, 177, 0x7F},
+                          Expected{7, 'X', 0x07}}) {
+        EXPECT_EQ(image[cellOffset(e.column, 2)], e.glyph) << "column " << e.column;
+        EXPECT_EQ(image[cellOffset(e.column, 2) + 1], e.attribute) << "column " << e.column;
+    }
+}
+
+TEST(PictureSource, AGlyphOutsideCodePage437NamesItsCell) {
+    Source source;
+    source.setRow(source.glyphs, 5, std::string(9, ' ') + "€" + std::string(70, ' '));
+    EXPECT_EQ(errorOf(source), "picture Bad, row 5, column 10: glyph U+20AC is not in code page 437");
+}
+
+TEST(PictureSource, ARowOfTheWrongWidthNamesItsRow) {
+    Source source;
+    source.setRow(source.glyphs, 7, std::string(79, ' '));
+    EXPECT_EQ(errorOf(source), "picture Bad, row 7, column 80: [glyphs] row has 79 cells, needs 80");
+    Source wide;
+    wide.setRow(wide.foreground, 12, std::string(81, '7'));
+    EXPECT_EQ(errorOf(wide), "picture Bad, row 12, column 81: [foreground] row has 81 cells, needs 80");
+}
+
+TEST(PictureSource, AMissingRowIsAWrongSize) {
+    Source source;
+    source.glyphs = layer("glyphs", ' ', 24);
+    EXPECT_EQ(errorOf(source), "picture Bad, row 25, column 1: [glyphs] has 24 rows, needs 25");
+}
+
+TEST(PictureSource, ABlinkBitNamesItsCell) {
+    Source source;
+    source.setRow(source.background, 9, std::string(30, '0') + "8" + std::string(49, '0'));
+    EXPECT_EQ(errorOf(source), "picture Bad, row 9, column 31: the blink bit is set");
+}
+
+TEST(PictureSource, ABackgroundOtherThanBlackOrLightGreyNamesItsCell) {
+    Source source;
+    source.setRow(source.background, 25, std::string(79, '0') + "1");
+    EXPECT_EQ(errorOf(source), "picture Bad, row 25, column 80: background 1 is neither black (0) nor light grey (7)");
+}
+
+TEST(PictureSource, PixelsThatNeedAnotherBackgroundNameTheirCell) {
+    Source source;
+    source.pixels = "[pixels 10 4]\n|..W|\n|..d|\n";
+    EXPECT_EQ(errorOf(source),
+              "picture Bad, row 4, column 12: two pixels of one cell need one of them light grey (the only "
+              "background besides black)");
+}
+
+TEST(PictureSource, AHalfShadeCellNamesItsCell) {
+    Source source;
+    source.pixels = "[pixels 1 1]\n|..|\n|..|\n|.2|\n|.W|\n";
+    EXPECT_EQ(errorOf(source),
+              "picture Bad, row 2, column 2: a shade or half-width pixel code must fill both pixels of its cell");
+}
+
+TEST(PictureSource, APixelMapPastTheEdgeNamesTheCell) {
+    Source source;
+    source.pixels = "[pixels 79 1]\n|WWW|\n|WWW|\n";
+    EXPECT_EQ(errorOf(source), "picture Bad, row 1, column 81: the pixel map runs past column 80");
+}
+
+}  // namespace
