@@ -1,5 +1,6 @@
 #include "PngRender.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -106,12 +107,14 @@ std::optional<PsfFont> loadPsfFont(const std::string& path) {
         if (d.size() < 4 + count * size) return std::nullopt;
         for (std::size_t g = 0; g < count; ++g) font.glyphs.emplace_back(d.begin() + static_cast<std::ptrdiff_t>(4 + g * size), d.begin() + static_cast<std::ptrdiff_t>(4 + (g + 1) * size));
         std::size_t i = 4 + count * size, glyph = 0;
+        bool inSequence = false;
         if (d[2] & 0x06) {
             while (i + 1 < d.size() && glyph < count) {
                 const std::uint16_t u = read16(d, i);
                 i += 2;
-                if (u == 0xFFFF) ++glyph;
-                else if (u != 0xFFFE) font.unicode.emplace_back(u, glyph);
+                if (u == 0xFFFF) ++glyph, inSequence = false;
+                else if (u == 0xFFFE) inSequence = true;
+                else if (!inSequence) font.unicode.emplace_back(u, glyph);
             }
         }
         return font;
@@ -141,14 +144,16 @@ std::optional<PsfFont> loadPsfFont(const std::string& path) {
     return std::nullopt;
 }
 
-std::vector<std::uint8_t> renderPng(const ScreenImage& image, const PsfFont* font) {
+std::vector<std::uint8_t> renderPng(const ScreenImage& image, const PsfFont* font, int scale) {
+    scale = std::max(1, scale);
+    const int width = imageWidth * scale, height = imageHeight * scale;
     std::vector<std::uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(imageHeight) * (1 + 3 * imageWidth));
-    for (int py = 0; py < imageHeight; ++py) {
+    raw.reserve(static_cast<std::size_t>(height) * static_cast<std::size_t>(1 + 3 * width));
+    for (int sy = 0; sy < height; ++sy) {
         raw.push_back(0);  // filter: none
-        const int row = py / cellHeight + 1, y = py % cellHeight;
-        for (int px = 0; px < imageWidth; ++px) {
-            const int column = px / cellWidth + 1, x = px % cellWidth;
+        const int py = sy / scale, row = py / cellHeight + 1, y = py % cellHeight;
+        for (int sx = 0; sx < width; ++sx) {
+            const int px = sx / scale, column = px / cellWidth + 1, x = px % cellWidth;
             const std::uint8_t glyph = image[cellOffset(column, row)];
             const std::uint8_t attribute = image[cellOffset(column, row) + 1];
             bool on = false;
@@ -170,8 +175,8 @@ std::vector<std::uint8_t> renderPng(const ScreenImage& image, const PsfFont* fon
     }
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
-    putBigEndian(header, imageWidth);
-    putBigEndian(header, imageHeight);
+    putBigEndian(header, static_cast<std::uint32_t>(width));
+    putBigEndian(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
     putChunk(png, "IHDR", header);
     putChunk(png, "IDAT", zlibStored(raw));

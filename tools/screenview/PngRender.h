@@ -22,7 +22,7 @@ struct PsfFont {
 // Reads an uncompressed PSF font; nothing when the file is unreadable or not a PSF font.
 std::optional<PsfFont> loadPsfFont(const std::string& path);
 
-// The PNG file bytes of `image`.
-std::vector<std::uint8_t> renderPng(const ScreenImage& image, const PsfFont* font);
+// The PNG file bytes of `image`, each screen pixel drawn `scale` x `scale` times.
+std::vector<std::uint8_t> renderPng(const ScreenImage& image, const PsfFont* font, int scale = 1);
 
 }  // namespace zorkat::screenview

@@ -2,10 +2,12 @@
 //
 //   screenview NAME                           show the picture in this terminal (UTF-8, SGR colours)
 //   screenview NAME --bin FILE.BIN            write it as a scene .BIN file with a SAUCE record
-//   screenview NAME --png FILE.png [--font F] render it as a PNG (F: an uncompressed PSF font)
+//   screenview NAME --png FILE.png [--font F] [--scale N]
+//                                             render it as a PNG (F: an uncompressed PSF font)
 //   screenview --list                         the picture names
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -77,7 +79,7 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 int usage() {
-    std::cerr << "usage: screenview NAME [--bin FILE.BIN] [--png FILE.png [--font FONT.psf]]\n"
+    std::cerr << "usage: screenview NAME [--bin FILE.BIN] [--png FILE.png [--font FONT.psf] [--scale N]]\n"
                  "       screenview --list\n";
     return 2;
 }
@@ -101,11 +103,13 @@ int main(int argc, char** argv) {
     }
     const zorkat::ScreenImage& image = zorkat::screenImageFor(chosen->id);
     std::string binPath, pngPath, fontPath;
+    int scale = 1;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (i + 1 >= args.size()) return usage();
         if (args[i] == "--bin") binPath = args[++i];
         else if (args[i] == "--png") pngPath = args[++i];
         else if (args[i] == "--font") fontPath = args[++i];
+        else if (args[i] == "--scale") scale = std::atoi(args[++i].c_str());
         else return usage();
     }
     if (binPath.empty() && pngPath.empty()) {
@@ -122,7 +126,7 @@ int main(int argc, char** argv) {
             font = zorkat::screenview::loadPsfFont(fontPath);
             if (!font) std::cerr << "screenview: " << fontPath << " is not an uncompressed PSF font; drawing boxes\n";
         }
-        if (!writeFile(pngPath, zorkat::screenview::renderPng(image, font ? &*font : nullptr))) {
+        if (!writeFile(pngPath, zorkat::screenview::renderPng(image, font ? &*font : nullptr, scale))) {
             std::cerr << "screenview: cannot write " << pngPath << "\n";
             return 1;
         }

@@ -202,12 +202,12 @@ std::optional<Cell> shadeCell(char32_t c) {
         case U'1': return Cell{lightShade, 15, 7};
         case U'2': return Cell{mediumShade, 15, 7};
         case U'3': return Cell{darkShade, 15, 7};
-        case U'4': return Cell{lightShade, 8, 0};
-        case U'5': return Cell{mediumShade, 8, 0};
-        case U'6': return Cell{darkShade, 8, 0};
-        case U'7': return Cell{lightShade, 14, 0};
-        case U'8': return Cell{mediumShade, 14, 0};
-        case U'9': return Cell{darkShade, 14, 0};
+        case U'4': return Cell{lightShade, 8, 7};
+        case U'5': return Cell{mediumShade, 8, 7};
+        case U'6': return Cell{darkShade, 8, 7};
+        case U'7': return Cell{lightShade, 8, 0};
+        case U'8': return Cell{mediumShade, 8, 0};
+        case U'9': return Cell{darkShade, 8, 0};
         case U'[': return Cell{leftHalf, 15, 0};
         case U']': return Cell{rightHalf, 15, 0};
         case U'{': return Cell{leftHalf, 7, 0};

@@ -33,9 +33,9 @@ public:
 //   'W' white, 'g' light grey, 'd' dark grey, 'y' yellow, 'o' brown: a coloured pixel. Two
 //        coloured pixels of one cell need one of them to be light grey (it becomes the background).
 //   Shade cells, both pixels of the cell carry the same code:
-//   '1' '2' '3'  ░ ▒ ▓  white on light grey (the ramp from white to light grey)
-//   '4' '5' '6'  ░ ▒ ▓  dark grey on black
-//   '7' '8' '9'  ░ ▒ ▓  yellow on black
+//   '1' '2' '3'  ░ ▒ ▓  white on light grey (the ramp from light grey up to white)
+//   '4' '5' '6'  ░ ▒ ▓  dark grey on light grey (the ramp from light grey down to dark grey)
+//   '7' '8' '9'  ░ ▒ ▓  dark grey on black
 //   '[' ']'      ▌ ▐    white on black;   '{' '}'  ▌ ▐  light grey on black
 inline constexpr std::string_view pixelLegend = ".Wgdyo123456789[]{}";
 
