@@ -133,7 +133,7 @@ std::optional<PsfFont> loadPsfFont(const std::string& path) {
                 if (lead == 0xFF) { ++glyph; ++i; inSequence = false; continue; }
                 if (lead == 0xFE) { inSequence = true; ++i; continue; }
                 int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-                char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+                char32_t c = extra == 0 ? char32_t{lead} : static_cast<char32_t>(lead & (0x3F >> extra));
                 ++i;
                 for (int k = 0; k < extra && i < d.size(); ++k, ++i) c = (c << 6) | (d[i] & 0x3Fu);
                 if (!inSequence) font.unicode.emplace_back(c, glyph);

@@ -31,7 +31,7 @@ std::vector<std::uint8_t> binFileOf(const ScreenImage& image, std::string_view t
     putLittleEndian(out, static_cast<std::uint32_t>(image.size()), 4);  // FileSize
     out.push_back(dataTypeBinaryText);
     out.push_back(fileTypeHalfWidth);
-    putLittleEndian(out, 0, 2 * 4);  // TInfo1-4: unused for BinaryText
+    for (int i = 0; i < 4; ++i) putLittleEndian(out, 0, 2);  // TInfo1-4: unused for BinaryText
     out.push_back(0);                // Comments: none
     out.push_back(0);                // TFlags: blink mode, no letter-spacing or aspect preference
     std::string_view font = "IBM VGA";
