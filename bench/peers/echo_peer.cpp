@@ -1,0 +1,24 @@
+// The least a program can do for a typed key on a raw-mode terminal: read it and echo it back
+// (Backspace as "\b \b"). Esc ends it.
+#include <termios.h>
+#include <unistd.h>
+
+int main() {
+    termios original{};
+    const bool terminal = ::tcgetattr(STDIN_FILENO, &original) == 0;
+    if (terminal) {
+        termios raw = original;
+        ::cfmakeraw(&raw);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+    unsigned char key = 0;
+    while (::read(STDIN_FILENO, &key, 1) == 1 && key != 27) {
+        if (key == 127 || key == 8) {
+            if (::write(STDOUT_FILENO, "\b \b", 3) != 3) break;
+        } else if (::write(STDOUT_FILENO, &key, 1) != 1) {
+            break;
+        }
+    }
+    if (terminal) ::tcsetattr(STDIN_FILENO, TCSANOW, &original);
+    return 0;
+}
