@@ -1,5 +1,5 @@
 #pragma once
-// The six built-in full-screen pictures (Part 2.1). Their editable source is src/screens/art; the
+// The six built-in full-screen pictures. Their editable source is src/screens/art; the
 // build compiles it into constant screen bytes, so a picture never changes while the program runs.
 #include "ScreenImage.h"
 

@@ -1,4 +1,4 @@
-// The six built-in pictures against Part 2.1 and the input places of Part 1.3: every listed text
+// The six built-in pictures against their fixed layout and the input places of the kinds table: every listed text
 // at its exact cell, the free areas blank, the attribute rules, the bands and the help box.
 #include <gtest/gtest.h>
 
@@ -230,7 +230,7 @@ TEST(ScreenImages, ALabelMovedByOneColumnIsCaught) {
     }
 }
 
-// ---- input places (Part 1.3) -----------------------------------------------------------------
+// ---- input places of the kinds table -----------------------------------------------------------------
 
 struct InputPlace {
     int number;
