@@ -170,14 +170,21 @@ void TerminalSession::handleSignalEvents() {
             case SignalEvent::suspend:
                 giveTerminalBack();
                 signals_.stopProcess();
-                break;  // SIGCONT follows and takes the terminal again
+                // Back here once continued, or at once where no shell can continue us (an orphaned
+                // process group is not stopped).
+                resume();
+                break;
             case SignalEvent::resumed:
-                takeTerminal();
-                renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
-                repaint();
+                resume();  // the terminal may have been changed while we were stopped
                 break;
         }
     }
+}
+
+void TerminalSession::resume() {
+    takeTerminal();
+    renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
+    repaint();
 }
 
 void TerminalSession::write(std::string_view bytes) {

@@ -44,6 +44,7 @@ private:
     void giveTerminalBack();
     void waitForEvent();
     void handleSignalEvents();
+    void resume();  // takes the terminal again after a stop and repaints
     void readInput();
     void repaint();
     void write(std::string_view bytes);
