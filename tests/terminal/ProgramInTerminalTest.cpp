@@ -16,6 +16,9 @@
 #include "ScreenComparison.h"
 #include "ScriptedKeys.h"
 #include "TypedKeys.h"
+#include "Cp437.h"
+#include "Utf8.h"
+#include "TextAttribute.h"
 
 namespace zorkat::testing {
 namespace {
@@ -276,7 +279,8 @@ struct PipeRun {
     std::string output;
 };
 
-PipeRun runWithPipes(const std::string& input, const std::filesystem::path& directory) {
+PipeRun runWithPipes(const std::string& input, const std::filesystem::path& directory,
+                     const char* locale = "C.UTF-8") {
     std::array<int, 2> in{}, out{};
     if (pipe(in.data()) != 0 || pipe(out.data()) != 0) return {};
     const pid_t child = fork();
@@ -286,6 +290,7 @@ PipeRun runWithPipes(const std::string& input, const std::filesystem::path& dire
         for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
         if (chdir(directory.c_str()) != 0) _exit(121);
         setsid();  // no controlling terminal either
+        setenv("LC_ALL", locale, 1);
         execl(ZORKAT_APP_PATH, ZORKAT_APP_PATH, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -319,6 +324,28 @@ TEST(ProgramWithoutTerminal, EndOfInputEndsLikeABreak) {
     const PipeRun run = runWithPipes("x", directory.path);
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.output.find("^C"), std::string::npos);
+}
+
+TEST(ProgramWithoutTerminal, CharacterSetFollowsTheLocale) {
+    ScratchDirectory directory;
+    const ModelState title = modelAfter("", directory.path);
+    std::uint8_t highByte = 0;
+    for (std::size_t at = 0; at < title.cells.size() && highByte == 0; at += 2) {
+        if (title.cells[at] >= 0x80 && title.cells[at] != 0xFF) highByte = title.cells[at];
+    }
+    ASSERT_NE(highByte, 0) << "the title has code page 437 art";
+    std::string asUtf8;
+    terminal::appendUtf8(asUtf8, cp437::toUnicode[highByte]);
+
+    const PipeRun utf8 = runWithPipes("", directory.path, "C.UTF-8");
+    EXPECT_NE(utf8.output.find(asUtf8), std::string::npos);
+    const PipeRun bytes = runWithPipes("", directory.path, "C");
+    EXPECT_EQ(bytes.output.find(asUtf8), std::string::npos);
+    EXPECT_NE(bytes.output.find(static_cast<char>(highByte)), std::string::npos);
+    for (char c : bytes.output) {
+        const auto b = static_cast<std::uint8_t>(c);
+        EXPECT_TRUE(b >= 32 || b == 0x1B || b == '\r' || b == '\n') << "control code " << int{b};
+    }
 }
 
 }  // namespace
