@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FrameRenderer.h"
 #include "Pty.h"
 #include "ScreenImages.h"
 #include "SessionScripts.h"
@@ -62,7 +64,13 @@ struct Report {
     std::vector<Outcome> summary;
     std::ostringstream details;
     std::vector<std::string> misses;
+    std::vector<std::string> missNotes;  // for each miss: what stands in the way, what would fix it
 };
+
+void endAtMenu(PtyProgram& program) {
+    program.write("x\x1b");
+    program.waitForExit(5s);
+}
 
 // --- 1 and 2: bytes on the wire, seconds at modem speeds --------------------------------------
 
@@ -78,6 +86,11 @@ void measureBytes(Report& report, const std::string& directTerminal) {
         << "| Colours | Own renderer | ncursesw | Naive repaint | Floor (changed glyphs) | Own / ncurses | Own / floor "
            "| Naive / own | Floor + colour changes | Own / (floor + colours) |\n"
            "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    struct DepthFigures {
+        double own = 0, least = 0, withColours = 0;
+        bool floorMissed = false;
+    };
+    std::map<ColourDepth, DepthFigures> figures;
     for (ColourDepth depth : {ColourDepth::sgr16, ColourDepth::trueColour}) {
         const bool sixteen = depth == ColourDepth::sgr16;
         const std::string label = sixteen ? "16 colours" : "24-bit colour";
@@ -98,6 +111,7 @@ void measureBytes(Report& report, const std::string& directTerminal) {
                                   fixed(own / least, 2), "<= 1.30", verdict(floorPass)});
         if (!cursesPass) report.misses.push_back("bytes on the wire vs ncursesw, " + label);
         if (!floorPass) report.misses.push_back("bytes on the wire vs the floor, " + label);
+        figures[depth] = DepthFigures{own, least, withColours, !floorPass};
     }
     // Where the own renderer's bytes go: the few large frames (a new picture or review) and the many
     // small ones (an echoed key, a moved highlight).
@@ -116,6 +130,31 @@ void measureBytes(Report& report, const std::string& directTerminal) {
                 ++count;
             }
             const ByteBreakdown b = breakdownOf(bytes);
+            const DepthFigures& f = figures[depth];
+            if (f.floorMissed && !large) {
+                report.missNotes.push_back(
+                    std::string("Bytes vs the floor, ") + (depth == ColourDepth::sgr16 ? "16 colours" : "24-bit colour") +
+                    ": the floor counts glyphs only, yet the pictures need colour changes; the floor plus the colour "
+                    "changes alone is " + fixed(f.withColours / f.least, 2) + " x the floor, above the 1.30 target "
+                    "before a single cursor move. The program is at " + fixed(f.own / f.withColours, 2) +
+                    " x that. In the small frames (echoed keys) " + std::to_string(b.cursorShown) + " of " +
+                    std::to_string(bytes.size()) + " bytes hide and show the cursor around every update, 12 bytes "
+                    "for a 1-byte echo.");
+            }
+            if (f.floorMissed && large && depth == ColourDepth::trueColour) {
+                report.missNotes.push_back("Bytes vs the floor, 24-bit colour: colour changes are " +
+                                           std::to_string(b.colours) + " of the " + std::to_string(bytes.size()) +
+                                           " bytes of the large frames (a new picture or review).");
+            }
+            if (f.floorMissed && large && depth == ColourDepth::sgr16) {
+                const std::size_t firstFrameExtra = breakdownOf(frames.front()).glyphs - floor.front();
+                report.missNotes.push_back("Bytes vs the floor, 16 colours: the large frames print " +
+                                           std::to_string(b.glyphs - least) + " glyph bytes beyond the changed cells; " +
+                                           std::to_string(firstFrameExtra) + " of them are blank black cells of the "
+                                           "first frame, painted after its clear since the terminal's default "
+                                           "background need not be black; the rest are cells reprinted in place of "
+                                           "short cursor moves.");
+            }
             out << "| " << (depth == ColourDepth::sgr16 ? "16" : "24-bit") << " | " << (large ? "large" : "small")
                 << " | " << count << " | " << bytes.size() << " | " << least << " | " << b.glyphs << " | " << b.colours
                 << " | " << b.moves << " | " << b.cursorShown << " | " << b.clears << " |\n";
@@ -157,6 +196,23 @@ void measureBytes(Report& report, const std::string& directTerminal) {
     out << "\n";
 }
 
+// What the program sends while it only waits at the title, where the prompt blinks.
+void measureIdleAtTitle(Report& report, const std::string& app) {
+    ScratchDirectory scratch("idle");
+    PtyOptions ptyOptions;
+    ptyOptions.directory = scratch.path();
+    PtyProgram program(app, ptyOptions);
+    if (!program.readUntil(firstFrameEnd, 0, 5s)) throw std::runtime_error("no first frame");
+    program.clearOutput();
+    const auto start = Clock::now();
+    while (Clock::now() - start < 2s) program.readFor(100ms);
+    const double perSecond = static_cast<double>(program.output().size()) / 2.0;
+    endAtMenu(program);
+    report.details << "Waiting at the title, the blinking prompt costs " << fixed(perSecond, 0)
+                   << " bytes per second (measured over 2 s in a pty): " << fixed(perSecond * 10.0 / 9600.0 * 100.0, 0)
+                   << " % of a 9600 bit/s line.\n\n";
+}
+
 // --- 3: key-to-screen latency --------------------------------------------------------------------
 
 struct LatencyRun {
@@ -187,6 +243,24 @@ LatencyRun typeAndTime(PtyProgram& program, int keys) {
         run.microseconds.push_back(microsecondsBetween(sent, last));
     }
     return run;
+}
+
+// The renderer's own work for one small frame (an echoed key), without any I/O: the median over
+// the small frames of the wire session, each rendered after its predecessor.
+double renderMicrosecondsPerSmallFrame() {
+    const RecordedRun run = recordRun(wireSession());
+    const FrameBytes floor = changedGlyphFloor(run.frames);
+    std::vector<double> perFrame;
+    for (int pass = 0; pass < 5; ++pass) {
+        terminal::FrameRenderer renderer(terminal::RenderStyle{}, terminal::TerminalSize{});
+        for (std::size_t i = 0; i < run.frames.size(); ++i) {
+            const auto start = Clock::now();
+            const std::string bytes = renderer.render(run.frames[i].cells, run.frames[i].cursor, true);
+            const auto end = Clock::now();
+            if (floor[i] <= 2 && !bytes.empty()) perFrame.push_back(microsecondsBetween(start, end));
+        }
+    }
+    return median(perFrame);
 }
 
 void measureLatency(Report& report, const Options& options, const std::string& app, const std::string& echo) {
@@ -230,10 +304,20 @@ void measureLatency(Report& report, const Options& options, const std::string& a
         << "| raw-mode echo program | " << fixed(e50, 0) << " | " << fixed(e99, 0) << " |\n"
         << "| ratio | " << fixed(a50 / e50, 2) << " | " << fixed(a99 / e99, 2) << " |\n\n";
     if (silent > 0) out << "**" << silent << " keys got no echo within 1 s.**\n\n";
+    out << "The renderer's own work for such a frame, without I/O: " << fixed(renderMicrosecondsPerSmallFrame(), 1)
+        << " us (median). The program writes each frame with one write(); an echoed letter costs it 13 bytes "
+           "(cursor hidden, letter, cursor shown) where the echo program writes 1.\n\n";
     const bool pass = a50 <= 1.5 * e50 && silent == 0;
     report.summary.push_back({"Key-to-screen p50", fixed(a50, 0) + " us", fixed(e50, 0) + " us (echo)",
                               fixed(a50 / e50, 2), "<= 1.5", verdict(pass)});
-    if (!pass) report.misses.push_back("key-to-screen latency");
+    if (!pass) {
+        report.misses.push_back("key-to-screen latency");
+        report.missNotes.push_back("Key-to-screen latency: p50 " + fixed(a50 / e50, 2) +
+                                   " x the echo program. Rendering takes a few microseconds, so the difference is "
+                                   "the program's path around it: a poll on two descriptors before each read, and "
+                                   "13 bytes through the pty per letter instead of 1. Runs on this shared machine "
+                                   "vary by tens of microseconds.");
+    }
 }
 
 // --- 4: lone Esc --------------------------------------------------------------------------------
@@ -282,11 +366,6 @@ void measureLoneEsc(Report& report, const Options& options, const std::string& a
 }
 
 // --- 5: start-up --------------------------------------------------------------------------------
-
-void endAtMenu(PtyProgram& program) {
-    program.write("x\x1b");
-    program.waitForExit(5s);
-}
 
 void measureStartup(Report& report, const Options& options, const std::string& app, const std::string& replay,
                     const std::string& scratchDir) {
@@ -499,6 +578,11 @@ std::string render(const Report& report, const Options& options) {
         out << " see \"Misses\" at the end.\n\n";
     }
     out << report.details.str();
+    if (!report.missNotes.empty()) {
+        out << "## Misses\n\n";
+        for (const auto& note : report.missNotes) out << "- " << note << "\n";
+        out << "\n";
+    }
     return out.str();
 }
 
@@ -537,6 +621,7 @@ int run(int argc, char** argv) {
     auto step = [](const char* what) { std::cerr << "zorkat-bench: " << what << "...\n"; };
     step("bytes on the wire");
     measureBytes(report, directTerminal);
+    measureIdleAtTitle(report, ZORKAT_APP_PATH);
     step("key-to-screen latency");
     measureLatency(report, options, ZORKAT_APP_PATH, ZORKAT_ECHO_PATH);
     step("lone Esc");
