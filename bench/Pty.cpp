@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace zorkat::bench {
@@ -158,6 +159,18 @@ std::optional<PtyProgram::Ended> PtyProgram::waitForExit(std::chrono::millisecon
         }
         if (ready == 0 || Clock::now() >= deadline) return std::nullopt;
     }
+}
+
+}  // namespace zorkat::bench
+
+namespace zorkat::bench {
+
+double PtyProgram::peakResidentKib() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+    }
+    throw std::runtime_error("no VmHWM for the program");
 }
 
 }  // namespace zorkat::bench

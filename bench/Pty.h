@@ -53,6 +53,9 @@ public:
         rusage usage;
     };
     std::optional<Ended> waitForExit(std::chrono::milliseconds timeout);
+    // The process's peak resident memory so far (VmHWM). The peak that wait4() reports is no use
+    // here: it carries over the forked image of this process from before the exec.
+    [[nodiscard]] double peakResidentKib() const;
 
 private:
     void drain();

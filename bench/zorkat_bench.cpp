@@ -264,11 +264,12 @@ double renderMicrosecondsPerSmallFrame() {
 }
 
 void measureLatency(Report& report, const Options& options, const std::string& app, const std::string& echo) {
-    std::vector<double> appP50, appP99, echoP50, echoP99;
+    std::vector<double> appP50, appP99, echoP50, echoP99, framedP50, framedP99;
     int silent = 0;
     for (int rep = 0; rep < options.repetitions; ++rep) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool appTurn = (turn == 0) == (rep % 2 == 0);
+        for (int turn = 0; turn < 3; ++turn) {
+            const int who = (turn + rep) % 3;  // 0 the program, 1 the echo program, 2 the framed echo
+            const bool appTurn = who == 0;
             ScratchDirectory scratch("latency");
             PtyOptions ptyOptions;
             ptyOptions.directory = scratch.path();
@@ -284,16 +285,18 @@ void measureLatency(Report& report, const Options& options, const std::string& a
                 appP99.push_back(percentile(run.microseconds, 0.99));
                 silent += run.silentKeys;
             } else {
+                if (who == 2) ptyOptions.arguments = {"--framed"};
                 PtyProgram program(echo, ptyOptions);
                 program.readUntilQuiet(30ms, 1s);
                 const LatencyRun run = typeAndTime(program, options.keys);
-                echoP50.push_back(percentile(run.microseconds, 0.50));
-                echoP99.push_back(percentile(run.microseconds, 0.99));
+                (who == 1 ? echoP50 : framedP50).push_back(percentile(run.microseconds, 0.50));
+                (who == 1 ? echoP99 : framedP99).push_back(percentile(run.microseconds, 0.99));
                 silent += run.silentKeys;
             }
         }
     }
     const double a50 = median(appP50), a99 = median(appP99), e50 = median(echoP50), e99 = median(echoP99);
+    const double f50 = median(framedP50), f99 = median(framedP99);
     auto& out = report.details;
     out << "## 3. Key-to-screen latency\n\n"
         << options.keys << " keys per run typed into the Ansi form's first question in a pty (40 letters, then 40 "
@@ -302,7 +305,9 @@ void measureLatency(Report& report, const Options& options, const std::string& a
         << "| Program | p50 (us) | p99 (us) |\n|---|---:|---:|\n"
         << "| zorkat-app | " << fixed(a50, 0) << " | " << fixed(a99, 0) << " |\n"
         << "| raw-mode echo program | " << fixed(e50, 0) << " | " << fixed(e99, 0) << " |\n"
-        << "| ratio | " << fixed(a50 / e50, 2) << " | " << fixed(a99 / e99, 2) << " |\n\n";
+        << "| ratio | " << fixed(a50 / e50, 2) << " | " << fixed(a99 / e99, 2) << " |\n"
+        << "| echo program sending the program's 13 bytes per letter | " << fixed(f50, 0) << " | " << fixed(f99, 0)
+        << " |\n\n";
     if (silent > 0) out << "**" << silent << " keys got no echo within 1 s.**\n\n";
     out << "The renderer's own work for such a frame, without I/O: " << fixed(renderMicrosecondsPerSmallFrame(), 1)
         << " us (median). The program writes each frame with one write(); an echoed letter costs it 13 bytes "
@@ -313,10 +318,12 @@ void measureLatency(Report& report, const Options& options, const std::string& a
     if (!pass) {
         report.misses.push_back("key-to-screen latency");
         report.missNotes.push_back("Key-to-screen latency: p50 " + fixed(a50 / e50, 2) +
-                                   " x the echo program. Rendering takes a few microseconds, so the difference is "
-                                   "the program's path around it: a poll on two descriptors before each read, and "
-                                   "13 bytes through the pty per letter instead of 1. Runs on this shared machine "
-                                   "vary by tens of microseconds.");
+                                   " x the echo program. Rendering takes a few microseconds; the echo program "
+                                   "sending the program's 13 bytes per letter (cursor hidden, letter, cursor shown) "
+                                   "takes " + fixed(f50, 0) + " us against its " + fixed(e50, 0) +
+                                   " us with 1 byte, which is how much of the gap those bytes explain; the rest is "
+                                   "the program's own path per key (a poll on two descriptors before each read, the "
+                                   "frame copy and scan). Runs on this shared machine vary by tens of microseconds.");
     }
 }
 
@@ -441,13 +448,18 @@ void measureMemory(Report& report, const Options& options, const std::string& ap
         PtyProgram program(app, ptyOptions);
         // Keys typed before the program has set raw mode would meet the pty's cooked mode.
         if (!program.readUntil(firstFrameEnd, 0, 5s)) throw std::runtime_error("no first frame");
-        program.write(script.terminalBytes());
+        // All keys but the final Esc; the peak is read once the last frame is out, before the exit.
+        const std::string& keys = script.terminalBytes();
+        program.write(std::string_view(keys).substr(0, keys.size() - 1));
+        program.readUntilQuiet(200ms, 20s);
+        const double peak = program.peakResidentKib();
+        program.write("\x1b");
         const auto ended = program.waitForExit(20s);
         if (!ended || ended->status != 0 || filesIn(scratch.path()) != reference.files) {
             ++wrongRuns;
             continue;
         }
-        appKb.push_back(static_cast<double>(ended->usage.ru_maxrss));
+        appKb.push_back(peak);
         if (sessionOutput.empty()) sessionOutput = program.output();
     }
     if (sessionOutput.empty()) throw std::runtime_error("no run of the session ended well");
@@ -459,15 +471,17 @@ void measureMemory(Report& report, const Options& options, const std::string& ap
         PtyProgram program(replay, ptyOptions);
         const auto deadline = Clock::now() + 10s;
         while (program.output().size() < sessionOutput.size() && Clock::now() < deadline) program.readFor(100ms);
+        replayKb.push_back(program.peakResidentKib());
         program.write("q");
-        if (const auto ended = program.waitForExit(5s)) replayKb.push_back(static_cast<double>(ended->usage.ru_maxrss));
+        program.waitForExit(5s);
     }
     const double a = median(appKb), r = median(replayKb);
     const auto appSize = static_cast<double>(strippedSize(app, scratchDir));
     const auto replaySize = static_cast<double>(strippedSize(replay, scratchDir));
     auto& out = report.details;
     out << "## 6. Memory and size\n\n"
-        << "Peak resident memory of the whole session of section 1 typed into the program in a pty (its "
+        << "Peak resident memory (VmHWM, read just before the final key) of the whole session of section 1 typed "
+           "into the program in a pty (its "
         << sessionOutput.size() << " bytes of output recorded), against a minimal C++ program that writes those "
         << "bytes; " << options.repetitions << " runs each. Both link the C++ library dynamically.\n\n"
         << "| Program | Peak RSS (KiB) | Stripped size (bytes) |\n|---|---:|---:|\n"

@@ -1,9 +1,14 @@
 // The least a program can do for a typed key on a raw-mode terminal: read it and echo it back
-// (Backspace as "\b \b"). Esc ends it.
+// (Backspace as "\b \b"). Esc ends it. With --framed every echo is wrapped in the cursor hide and
+// show sequences, as the program sends it, to tell the cost of those bytes from the rest.
 #include <termios.h>
 #include <unistd.h>
 
-int main() {
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+    const bool framed = argc > 1 && std::strcmp(argv[1], "--framed") == 0;
     termios original{};
     const bool terminal = ::tcgetattr(STDIN_FILENO, &original) == 0;
     if (terminal) {
@@ -13,11 +18,9 @@ int main() {
     }
     unsigned char key = 0;
     while (::read(STDIN_FILENO, &key, 1) == 1 && key != 27) {
-        if (key == 127 || key == 8) {
-            if (::write(STDOUT_FILENO, "\b \b", 3) != 3) break;
-        } else if (::write(STDOUT_FILENO, &key, 1) != 1) {
-            break;
-        }
+        std::string echo = key == 127 || key == 8 ? std::string("\b \b") : std::string(1, static_cast<char>(key));
+        if (framed) echo = "\x1b[?25l" + echo + "\x1b[?25h";
+        if (::write(STDOUT_FILENO, echo.data(), echo.size()) != static_cast<ssize_t>(echo.size())) break;
     }
     if (terminal) ::tcsetattr(STDIN_FILENO, TCSANOW, &original);
     return 0;
