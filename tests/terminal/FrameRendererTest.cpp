@@ -117,7 +117,22 @@ TEST(FrameRenderer, OneChangedCellSendsOnlyThatCell) {
     ScreenImage image = filled(' ', 0x07);
     rig.show(image, Cursor{1, 1});
     put(image, 10, 5, 'X', 0x07);
-    EXPECT_EQ(rig.show(image, Cursor{1, 1}), "\x1b[?25l\x1b[5;10H\x1b[37mX\x1b[H\x1b[?25h");
+    EXPECT_EQ(rig.show(image, Cursor{1, 1}), "\x1b[5;10H\x1b[37mX\x1b[H");
+}
+
+TEST(FrameRenderer, EchoOfATypedKeyIsJustItsGlyph) {
+    Rig rig;
+    ScreenImage image = filled(' ', 0x0B);
+    rig.show(image, Cursor{9, 5});
+    put(image, 9, 5, 'Z', 0x0B);
+    EXPECT_EQ(rig.show(image, Cursor{10, 5}), "\x1b[96mZ");
+    put(image, 10, 5, 'e', 0x0B);
+    EXPECT_EQ(rig.show(image, Cursor{11, 5}), "e");
+    // Changes over several rows hide the cursor while they are drawn.
+    put(image, 1, 1, 'a', 0x0B);
+    put(image, 1, 2, 'b', 0x0B);
+    EXPECT_EQ(rig.show(image, Cursor{11, 5}), "\x1b[?25l\x1b[Ha\r\nb\x1b[5;11H\x1b[?25h");
+    EXPECT_TRUE(rig.differences(image).empty());
 }
 
 TEST(FrameRenderer, ColoursChangeOnlyWhereAndAsMuchAsNeeded) {
@@ -127,8 +142,7 @@ TEST(FrameRenderer, ColoursChangeOnlyWhereAndAsMuchAsNeeded) {
     // A row in one attribute takes one colour change; then only the foreground changes.
     for (int column = 1; column <= 80; ++column) put(image, column, 3, 'a', column <= 40 ? 0x1E : 0x1C);
     const std::string out = rig.show(image);
-    EXPECT_EQ(out, "\x1b[?25l\x1b[3H\x1b[93;44m" + std::string(40, 'a') + "\x1b[91m" + std::string(40, 'a') +
-                       "\x1b[H\x1b[?25h");
+    EXPECT_EQ(out, "\x1b[3H\x1b[93;44m" + std::string(40, 'a') + "\x1b[91m" + std::string(40, 'a') + "\x1b[H");
 }
 
 TEST(FrameRenderer, BlanksIgnoreTheForegroundColour) {

@@ -102,6 +102,7 @@ std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool 
 
     const Place o = origin();
     std::string cellsOut;
+    int firstChangedRow = -1, lastChangedRow = -1;
     for (int row = 0; row < screenRows; ++row) {
         for (int column = 0; column < screenColumns; ++column) {
             const std::size_t at = cellOffset(column + 1, row + 1);
@@ -113,6 +114,8 @@ std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool 
             if (shown && looksSame(*shown, wanted)) continue;
 
             const Place place{o.column + column, o.row + row};
+            if (firstChangedRow < 0) firstChangedRow = row;
+            lastChangedRow = row;
             moveTo(cellsOut, place, row);
             setPen(cellsOut, wanted);
             appendGlyph(cellsOut, isBlankGlyph(wanted.glyph) ? std::uint8_t{32} : wanted.glyph, style_.charset);
@@ -126,7 +129,9 @@ std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool 
         }
     }
 
-    if (!cellsOut.empty() && cursorVisible_) {
+    // A change within one row (an echoed key, a blink) is drawn with the cursor showing, as a
+    // terminal draws typing; larger updates hide it so it does not flicker across the screen.
+    if (!cellsOut.empty() && cursorVisible_ && firstChangedRow != lastChangedRow) {
         out += hideCursor;
         cursorVisible_ = false;
     }
