@@ -73,12 +73,12 @@ std::string rowOf(VirtualTerminal& screen, int row) { return toUtf8(screen.rowTe
 
 class ProgramInTerminal : public ::testing::Test {
 protected:
-    PtyProcess& start(PtyProgram program = {}) {
+    PtyProcess& start(PtyProgram program = {}, const std::string& typedAtOnce = {}) {
         program.path = ZORKAT_APP_PATH;
         program.workingDirectory = scratch.path.string();
         depth = program.colorterm == "truecolor" ? ColourDepth::trueColour : ColourDepth::sgr16;
         pty.emplace(program);
-        // Keys typed before the program has taken the terminal would meet its line settings.
+        if (!typedAtOnce.empty()) pty->type(typedAtOnce);  // before the program takes the terminal
         EXPECT_TRUE(pty->pumpUntil([this] { return pty->screen().onAlternateScreen(); }));
         return *pty;
     }
@@ -242,6 +242,15 @@ TEST_F(ProgramInTerminal, TypeAheadOfAWholeSessionInOneWrite) {
     EXPECT_EQ(written.size(), 383u);
     EXPECT_NE(written.find("\r\nALiAS: Zed\r\nABBREViATION: ZD\r\n"), std::string::npos);
     EXPECT_NE(written.find("\r\nNOTE: Hello\r\n"), std::string::npos);
+}
+
+TEST_F(ProgramInTerminal, KeysTypedBeforeTheTakeoverKeepTheirEnter) {
+    // The terminal's line settings turn these CRs into LFs before the program has raw mode.
+    start({}, "x \rZed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\rY\x1b");
+    EXPECT_EQ(pty->waitForExit(), 0);
+    std::ifstream file(scratch.path / "ANSI.APP", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written.size(), 383u);
 }
 
 bool isStopped(pid_t pid) {

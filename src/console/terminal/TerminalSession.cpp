@@ -70,6 +70,12 @@ void TerminalSession::takeTerminal() {
     if (originalInputMode_) {
         const termios raw = rawModeOf(*originalInputMode_);
         tcsetattr(inputFd_, TCSANOW, &raw);  // TCSANOW: keys typed ahead stay queued
+        int queued = 0;
+        const tcflag_t in = originalInputMode_->c_iflag;
+        const bool crBecameLf = (in & ICRNL) != 0 && (in & (IGNCR | INLCR)) == 0;
+        if (crBecameLf && ioctl(inputFd_, FIONREAD, &queued) == 0 && queued > 0) {
+            cookedBytesLeft_ = static_cast<std::size_t>(queued);
+        }
     }
     write(takeOverSequence);
     renderer_.forgetScreen();
@@ -150,6 +156,10 @@ void TerminalSession::readInput() {
     std::array<std::uint8_t, 4096> buffer{};
     const ssize_t n = read(inputFd_, buffer.data(), buffer.size());
     if (n > 0) {
+        const std::size_t cooked = std::min(cookedBytesLeft_, static_cast<std::size_t>(n));
+        std::replace(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(cooked), std::uint8_t{10},
+                     std::uint8_t{13});
+        cookedBytesLeft_ -= cooked;
         keys_.receive(std::span(buffer.data(), static_cast<std::size_t>(n)));
         lastInputAt_ = Clock::now();
         if (keys_.takeBreak()) break_->raise();

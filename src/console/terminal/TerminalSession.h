@@ -70,6 +70,9 @@ private:
     bool open_ = true;
     bool inputEnded_ = false;
     bool outputBroken_ = false;
+    // Bytes typed before raw mode was set, which the terminal's line settings have already turned
+    // CR into LF: their LFs are Enter.
+    std::size_t cookedBytesLeft_ = 0;
     Clock::time_point lastInputAt_{};
     Clock::time_point blinkEpoch_ = Clock::now();
 };
