@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Makes sure the Debian/Ubuntu packages a build needs are there: installs them with apt-get when
 # running as root (or through sudo), otherwise says what is missing and stops.
-# Usage: scripts/prerequisites.sh build|test
+# Usage: scripts/prerequisites.sh build|test|bench
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make)
-[ "${1:-build}" = test ] && packages+=(libgtest-dev libvterm-dev pkg-config)
+case "${1:-build}" in
+  test) packages+=(libgtest-dev libvterm-dev pkg-config) ;;
+  bench) packages+=(libncurses-dev pkg-config binutils ncurses-bin) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
