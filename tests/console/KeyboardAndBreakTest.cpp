@@ -88,13 +88,10 @@ TEST(BreakStop, WritesCaretCAndLineEndAtTheCursorAndEndsWith255) {
     rig.console.moveCursor(20, 8);
     rig.console.writeText("menu");
     rig.keys.breakAfter(0, rig.console.breakRequest());
-    try {
-        rig.console.readKey();
-        FAIL() << "the break request did not stop the program";
-    } catch (const ProgramStop& stop) {
-        EXPECT_EQ(stop.exitStatus(), 255);
-        EXPECT_EQ(stop.stdoutText(), "");
-    }
+    const auto stop = testing::stopOf([&] { rig.console.readKey(); });
+    ASSERT_TRUE(stop) << "the break request did not stop the program";
+    EXPECT_EQ(stop->status, 255);
+    EXPECT_EQ(stop->stdoutText, "");
     EXPECT_EQ(rig.textAt(20, 8, 6), "menu^C");
     EXPECT_EQ(rig.console.attributeAt(25, 8), 0x4B);
     EXPECT_EQ(rig.console.cursor(), (Cursor{1, 9}));

@@ -154,12 +154,9 @@ TEST(SelectionMenu, EnterWithNothingTaggedRedrawsTheMenuOnTheSameRow) {
 TEST(SelectionMenu, BreakWhileWaitingEndsWith255AndCaretC) {
     MenuRig rig;
     rig.keys.breakAfter(0, rig.console.breakRequest());
-    try {
-        rig.menu.runSelectionMenu();
-        FAIL() << "no stop";
-    } catch (const ProgramStop& stop) {
-        EXPECT_EQ(stop.exitStatus(), 255);
-    }
+    const auto stop = testing::stopOf([&] { rig.menu.runSelectionMenu(); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->status, 255);
     EXPECT_EQ(rig.textAt(48, 14, 2), "^C");
     EXPECT_EQ(rig.console.attributeAt(14, 14), 0x4B);  // the highlight is still there
 }

@@ -23,13 +23,10 @@ protected:
     Session() { rig.keys.type("x"); }  // the title prompt's key
     // Runs the program to its end; returns the exit status.
     int run() {
-        try {
-            runApplication(rig.console);
-            return 0;
-        } catch (const ProgramStop& stop) {
-            stopLine = stop.stdoutText();
-            return stop.exitStatus();
-        }
+        const auto stop = testing::stopOf([this] { runApplication(rig.console); });
+        if (!stop) return 0;
+        stopLine = stop->stdoutText;
+        return stop->status;
     }
     ConsoleRig rig;
     std::string stopLine;

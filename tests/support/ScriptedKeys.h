@@ -2,7 +2,9 @@
 // Test doubles for the console's seams: a keyboard fed from a script, and a display that remembers
 // what it was shown.
 #include <deque>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -81,5 +83,22 @@ struct ConsoleRig {
     // The whole row, trailing blanks removed.
     [[nodiscard]] std::string rowText(int row) const;
 };
+
+// How a piece of the program ended: nothing when it returned, else the stop's status and the
+// text it leaves for standard output.
+struct StopOutcome {
+    int status;
+    std::string stdoutText;
+};
+
+template <typename Action>
+std::optional<StopOutcome> stopOf(Action&& action) {
+    try {
+        action();
+    } catch (const ProgramStop& stop) {
+        return StopOutcome{stop.exitStatus(), stop.stdoutText()};
+    }
+    return std::nullopt;
+}
 
 }  // namespace zorkat::testing
