@@ -132,7 +132,8 @@ TEST_F(Session, HighBytesAreWrittenAsTheyWereTyped) {
 // File failures stop the program with the error's number; files written before stay.
 struct FailureCase {
     const char* name;
-    void (*prepare)();
+    const char* failingFile;  // ANSI.APP is written first, then VGA.APP
+    void (*prepare)(const char* file);
     int status;
     const char* line;
 };
@@ -140,25 +141,35 @@ struct FailureCase {
 class FileFailure : public Session, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FileFailure, StopsWithItsNumberAndKeepsEarlierFiles) {
-    GetParam().prepare();
+    const FailureCase& c = GetParam();
+    c.prepare(c.failingFile);
     tagKinds(rig.keys, {ApplicationKind::Ansi, ApplicationKind::Vga});
     rig.keys.type("\r").type(fullPassAnswers("a")).type("Y").type(fullPassAnswers("b")).type("Y\x1b");
-    EXPECT_EQ(run(), GetParam().status);
-    EXPECT_EQ(stopLine, GetParam().line);
-    EXPECT_NE(readFile("ANSI.APP").find("ALiAS: a1"), std::string::npos);
+    EXPECT_EQ(run(), c.status);
+    EXPECT_EQ(stopLine, c.line);
+    if (std::string(c.failingFile) == "VGA.APP") {
+        EXPECT_NE(readFile("ANSI.APP").find("ALiAS: a1"), std::string::npos);
+    } else {
+        EXPECT_FALSE(testing::fileExists("VGA.APP"));  // the kinds still waiting are lost
+    }
 }
+
+void linkToDevFull(const char* file) { std::filesystem::create_symlink("/dev/full", file); }
+void makeDirectory(const char* file) { std::filesystem::create_directory(file); }
+void linkIntoNowhere(const char* file) { std::filesystem::create_symlink("no/such/dir/x", file); }
+void makeFifo(const char* file) { ASSERT_EQ(::mkfifo(file, 0600), 0); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileFailure,
     ::testing::Values(
-        FailureCase{"DiskFull", [] { std::filesystem::create_symlink("/dev/full", "VGA.APP"); }, 101,
+        FailureCase{"DiskFull", "ANSI.APP", linkToDevFull, 101, "Runtime error 101 at 0014:0002.\r\n"},
+        FailureCase{"Directory", "ANSI.APP", makeDirectory, 5, "Runtime error 005 at 0014:0001.\r\n"},
+        FailureCase{"DiskFullAfterAFileWritten", "VGA.APP", linkToDevFull, 101,
                     "Runtime error 101 at 0014:0002.\r\n"},
-        FailureCase{"Directory", [] { std::filesystem::create_directory("VGA.APP"); }, 5,
+        FailureCase{"DirectoryAfterAFileWritten", "VGA.APP", makeDirectory, 5,
                     "Runtime error 005 at 0014:0001.\r\n"},
-        FailureCase{"DanglingPath", [] { std::filesystem::create_symlink("no/such/dir/x", "VGA.APP"); }, 3,
-                    "Runtime error 003 at 0014:0001.\r\n"},
-        FailureCase{"FifoWithoutReader", [] { ASSERT_EQ(::mkfifo("VGA.APP", 0600), 0); }, 152,
-                    "Runtime error 152 at 0014:0001.\r\n"}),
+        FailureCase{"DanglingPath", "VGA.APP", linkIntoNowhere, 3, "Runtime error 003 at 0014:0001.\r\n"},
+        FailureCase{"FifoWithoutReader", "VGA.APP", makeFifo, 152, "Runtime error 152 at 0014:0001.\r\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Session, ReadOnlyFileIsAccessDeniedUnlessRoot) {
