@@ -138,8 +138,7 @@ void measureBytes(Report& report, const std::string& directTerminal) {
                     "changes alone is " + fixed(f.withColours / f.least, 2) + " x the floor, above the 1.30 target "
                     "before a single cursor move. The program is at " + fixed(f.own / f.withColours, 2) +
                     " x that. In the small frames (echoed keys) " + std::to_string(b.cursorShown) + " of " +
-                    std::to_string(bytes.size()) + " bytes hide and show the cursor around every update, 12 bytes "
-                    "for a 1-byte echo.");
+                    std::to_string(bytes.size()) + " bytes hide and show the cursor, in frames that change more than one row.");
             }
             if (f.floorMissed && large && depth == ColourDepth::trueColour) {
                 report.missNotes.push_back("Bytes vs the floor, 24-bit colour: colour changes are " +
@@ -264,12 +263,11 @@ double renderMicrosecondsPerSmallFrame() {
 }
 
 void measureLatency(Report& report, const Options& options, const std::string& app, const std::string& echo) {
-    std::vector<double> appP50, appP99, echoP50, echoP99, framedP50, framedP99;
+    std::vector<double> appP50, appP99, echoP50, echoP99;
     int silent = 0;
     for (int rep = 0; rep < options.repetitions; ++rep) {
-        for (int turn = 0; turn < 3; ++turn) {
-            const int who = (turn + rep) % 3;  // 0 the program, 1 the echo program, 2 the framed echo
-            const bool appTurn = who == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool appTurn = (turn + rep) % 2 == 0;  // the program and the echo program take turns
             ScratchDirectory scratch("latency");
             PtyOptions ptyOptions;
             ptyOptions.directory = scratch.path();
@@ -285,18 +283,16 @@ void measureLatency(Report& report, const Options& options, const std::string& a
                 appP99.push_back(percentile(run.microseconds, 0.99));
                 silent += run.silentKeys;
             } else {
-                if (who == 2) ptyOptions.arguments = {"--framed"};
                 PtyProgram program(echo, ptyOptions);
                 program.readUntilQuiet(30ms, 1s);
                 const LatencyRun run = typeAndTime(program, options.keys);
-                (who == 1 ? echoP50 : framedP50).push_back(percentile(run.microseconds, 0.50));
-                (who == 1 ? echoP99 : framedP99).push_back(percentile(run.microseconds, 0.99));
+                echoP50.push_back(percentile(run.microseconds, 0.50));
+                echoP99.push_back(percentile(run.microseconds, 0.99));
                 silent += run.silentKeys;
             }
         }
     }
     const double a50 = median(appP50), a99 = median(appP99), e50 = median(echoP50), e99 = median(echoP99);
-    const double f50 = median(framedP50), f99 = median(framedP99);
     auto& out = report.details;
     out << "## 3. Key-to-screen latency\n\n"
         << options.keys << " keys per run typed into the Ansi form's first question in a pty (40 letters, then 40 "
@@ -305,24 +301,19 @@ void measureLatency(Report& report, const Options& options, const std::string& a
         << "| Program | p50 (us) | p99 (us) |\n|---|---:|---:|\n"
         << "| zorkat-app | " << fixed(a50, 0) << " | " << fixed(a99, 0) << " |\n"
         << "| raw-mode echo program | " << fixed(e50, 0) << " | " << fixed(e99, 0) << " |\n"
-        << "| ratio | " << fixed(a50 / e50, 2) << " | " << fixed(a99 / e99, 2) << " |\n"
-        << "| echo program sending the program's 13 bytes per letter | " << fixed(f50, 0) << " | " << fixed(f99, 0)
-        << " |\n\n";
+        << "| ratio | " << fixed(a50 / e50, 2) << " | " << fixed(a99 / e99, 2) << " |\n\n";
     if (silent > 0) out << "**" << silent << " keys got no echo within 1 s.**\n\n";
     out << "The renderer's own work for such a frame, without I/O: " << fixed(renderMicrosecondsPerSmallFrame(), 1)
-        << " us (median). The program writes each frame with one write(); an echoed letter costs it 13 bytes "
-           "(cursor hidden, letter, cursor shown) where the echo program writes 1.\n\n";
+        << " us (median). The program writes each frame with one write(); an echoed letter is the letter's "
+           "own bytes, as from the echo program.\n\n";
     const bool pass = a50 <= 1.5 * e50 && silent == 0;
     report.summary.push_back({"Key-to-screen p50", fixed(a50, 0) + " us", fixed(e50, 0) + " us (echo)",
                               fixed(a50 / e50, 2), "<= 1.5", verdict(pass)});
     if (!pass) {
         report.misses.push_back("key-to-screen latency");
         report.missNotes.push_back("Key-to-screen latency: p50 " + fixed(a50 / e50, 2) +
-                                   " x the echo program. Rendering takes a few microseconds; the echo program "
-                                   "sending the program's 13 bytes per letter (cursor hidden, letter, cursor shown) "
-                                   "takes " + fixed(f50, 0) + " us against its " + fixed(e50, 0) +
-                                   " us with 1 byte, which is how much of the gap those bytes explain; the rest is "
-                                   "the program's own path per key (a poll on two descriptors before each read, the "
+                                   " x the echo program. Rendering takes a few microseconds; the rest is the "
+                                   "program's own path per key (a poll on two descriptors before each read, the "
                                    "frame copy and scan). Runs on this shared machine vary by tens of microseconds.");
     }
 }

@@ -1,14 +1,11 @@
 // The least a program can do for a typed key on a raw-mode terminal: read it and echo it back
-// (Backspace as "\b \b"). Esc ends it. With --framed every echo is wrapped in the cursor hide and
-// show sequences, as the program sends it, to tell the cost of those bytes from the rest.
+// (Backspace as "\b \b"). Esc ends it.
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
-int main(int argc, char** argv) {
-    const bool framed = argc > 1 && std::strcmp(argv[1], "--framed") == 0;
+int main() {
     termios original{};
     const bool terminal = ::tcgetattr(STDIN_FILENO, &original) == 0;
     if (terminal) {
@@ -19,7 +16,6 @@ int main(int argc, char** argv) {
     unsigned char key = 0;
     while (::read(STDIN_FILENO, &key, 1) == 1 && key != 27) {
         std::string echo = key == 127 || key == 8 ? std::string("\b \b") : std::string(1, static_cast<char>(key));
-        if (framed) echo = "\x1b[?25l" + echo + "\x1b[?25h";
         if (::write(STDOUT_FILENO, echo.data(), echo.size()) != static_cast<ssize_t>(echo.size())) break;
     }
     if (terminal) ::tcsetattr(STDIN_FILENO, TCSANOW, &original);

@@ -62,6 +62,7 @@ void TerminalSession::routeBreaksTo(BreakRequest& request) {
 
 void TerminalSession::close() {
     if (!open_) return;
+    if (framePending_) repaint();  // the last frame goes out before the terminal is given back
     giveTerminalBack();
     open_ = false;
 }
@@ -97,6 +98,9 @@ Key TerminalSession::waitForKey() {
             break_->raise();
             return Key{0, 0};
         }
+        // Keys typed ahead are taken without showing the frames between them; the screen is
+        // brought up to date before any real wait.
+        if (framePending_) repaint();
         waitForEvent();
     }
 }
@@ -114,14 +118,19 @@ void TerminalSession::present(const ScreenImage& cells, Cursor cursor) {
     for (std::size_t at = 0; at < cells.size(); at += 2) {
         if (blinks(cells[at + 1]) && !isBlankGlyph(cells[at])) anyBlinkingGlyph_ = true;
     }
-    repaint();
+    framePending_ = true;  // sent before the next wait for a key, or at the end
 }
 
-void TerminalSession::bell() { write("\a"); }
+void TerminalSession::bell() {
+    if (framePending_) repaint();  // what was written before the bell shows first
+    write("\a");
+}
 
 void TerminalSession::repaint() {
     if (!haveFrame_ || !open_) return;
-    write(renderer_.render(lastCells_, lastCursor_, blinkShownAt(Clock::now())));
+    renderedBlinkShown_ = blinkShownAt(Clock::now());
+    framePending_ = false;
+    write(renderer_.render(lastCells_, lastCursor_, renderedBlinkShown_));
 }
 
 bool TerminalSession::blinkShownAt(Clock::time_point when) const {
@@ -149,7 +158,8 @@ void TerminalSession::waitForEvent() {
     if (watched == 2 && fds[1].revents != 0) readInput();
 
     if (keys_.hasUnfinishedSequence() && Clock::now() - lastInputAt_ >= escapeDelay) keys_.endBurst();
-    repaint();  // shows the blink phase of this moment; sends nothing when nothing changed
+    // A new blink phase is shown at once; a key alone changes nothing until the console presents.
+    if (anyBlinkingGlyph_ && blinkShownAt(Clock::now()) != renderedBlinkShown_) repaint();
 }
 
 void TerminalSession::readInput() {

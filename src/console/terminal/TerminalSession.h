@@ -66,7 +66,9 @@ private:
     ScreenImage lastCells_{};
     Cursor lastCursor_{};
     bool haveFrame_ = false;
+    bool framePending_ = false;  // presented but not yet sent
     bool anyBlinkingGlyph_ = false;
+    bool renderedBlinkShown_ = true;  // the blink phase of the last frame sent
     bool open_ = true;
     bool inputEnded_ = false;
     bool outputBroken_ = false;
