@@ -35,6 +35,17 @@ using terminal::ColourDepth;
 
 constexpr std::string_view firstFrameEnd = "\x1b[?25h";  // the cursor is shown once a frame is complete
 
+PtyOptions optionsIn(const ScratchDirectory& scratch) {
+    PtyOptions options;
+    options.directory = scratch.path();
+    return options;
+}
+
+// Keys typed before the program has set raw mode would meet the pty's cooked mode: wait for the title.
+void awaitTitle(PtyProgram& program) {
+    if (!program.readUntil(firstFrameEnd, 0, 5s)) throw std::runtime_error("no first frame");
+}
+
 struct Options {
     int repetitions = 5;
     int keys = 1000;
@@ -198,10 +209,9 @@ void measureBytes(Report& report, const std::string& directTerminal) {
 // What the program sends while it only waits at the title, where the prompt blinks.
 void measureIdleAtTitle(Report& report, const std::string& app) {
     ScratchDirectory scratch("idle");
-    PtyOptions ptyOptions;
-    ptyOptions.directory = scratch.path();
+    PtyOptions ptyOptions = optionsIn(scratch);
     PtyProgram program(app, ptyOptions);
-    if (!program.readUntil(firstFrameEnd, 0, 5s)) throw std::runtime_error("no first frame");
+    awaitTitle(program);
     program.clearOutput();
     const auto start = Clock::now();
     while (Clock::now() - start < 2s) program.readFor(100ms);
@@ -269,11 +279,10 @@ void measureLatency(Report& report, const Options& options, const std::string& a
         for (int turn = 0; turn < 2; ++turn) {
             const bool appTurn = (turn + rep) % 2 == 0;  // the program and the echo program take turns
             ScratchDirectory scratch("latency");
-            PtyOptions ptyOptions;
-            ptyOptions.directory = scratch.path();
+            PtyOptions ptyOptions = optionsIn(scratch);
             if (appTurn) {
                 PtyProgram program(app, ptyOptions);
-                if (!program.readUntil(firstFrameEnd, 0, 5s)) throw std::runtime_error("no first frame");
+                awaitTitle(program);
                 program.write("x");  // past the title
                 program.readUntilQuiet(30ms, 2s);
                 program.write(" \r");  // tag Ansi, open its form at question 1
@@ -325,10 +334,9 @@ void measureLoneEsc(Report& report, const Options& options, const std::string& a
     int badExits = 0;
     for (int rep = 0; rep < options.repetitions; ++rep) {
         ScratchDirectory scratch("esc");
-        PtyOptions ptyOptions;
-        ptyOptions.directory = scratch.path();
+        PtyOptions ptyOptions = optionsIn(scratch);
         PtyProgram program(app, ptyOptions);
-        if (!program.readUntil(firstFrameEnd, 0, 5s)) throw std::runtime_error("no first frame");
+        awaitTitle(program);
         program.write("x");
         program.readUntilQuiet(50ms, 2s);
         const auto sent = Clock::now();
@@ -370,10 +378,9 @@ void measureStartup(Report& report, const Options& options, const std::string& a
     std::string firstFrame;
     {
         ScratchDirectory scratch("startup");
-        PtyOptions ptyOptions;
-        ptyOptions.directory = scratch.path();
+        PtyOptions ptyOptions = optionsIn(scratch);
         PtyProgram program(app, ptyOptions);
-        if (!program.readUntil(firstFrameEnd, 0, 5s)) throw std::runtime_error("no first frame");
+        awaitTitle(program);
         firstFrame = program.output().substr(0, program.output().find(firstFrameEnd) + firstFrameEnd.size());
         endAtMenu(program);
     }
@@ -385,8 +392,7 @@ void measureStartup(Report& report, const Options& options, const std::string& a
         for (int turn = 0; turn < 2; ++turn) {
             const bool appTurn = (turn == 0) == (rep % 2 == 0);
             ScratchDirectory scratch("startup");
-            PtyOptions ptyOptions;
-            ptyOptions.directory = scratch.path();
+            PtyOptions ptyOptions = optionsIn(scratch);
             if (!appTurn) ptyOptions.arguments = {recording};
             PtyProgram program(appTurn ? app : replay, ptyOptions);
             const auto shown = program.readUntil(firstFrameEnd, 0, 5s);
@@ -434,11 +440,9 @@ void measureMemory(Report& report, const Options& options, const std::string& ap
     int wrongRuns = 0;
     for (int rep = 0; rep < options.repetitions; ++rep) {
         ScratchDirectory scratch("memory");
-        PtyOptions ptyOptions;
-        ptyOptions.directory = scratch.path();
+        PtyOptions ptyOptions = optionsIn(scratch);
         PtyProgram program(app, ptyOptions);
-        // Keys typed before the program has set raw mode would meet the pty's cooked mode.
-        if (!program.readUntil(firstFrameEnd, 0, 5s)) throw std::runtime_error("no first frame");
+        awaitTitle(program);
         // All keys but the final Esc; the peak is read once the last frame is out, before the exit.
         const std::string& keys = script.terminalBytes();
         program.write(std::string_view(keys).substr(0, keys.size() - 1));
@@ -498,10 +502,9 @@ void measurePaste(Report& report, const Options& options, const std::string& app
     const int runs = std::max(1, std::min(3, options.repetitions));
     for (int rep = 0; rep < runs; ++rep) {
         ScratchDirectory scratch("paste");
-        PtyOptions ptyOptions;
-        ptyOptions.directory = scratch.path();
+        PtyOptions ptyOptions = optionsIn(scratch);
         PtyProgram program(app, ptyOptions);
-        if (!program.readUntil(firstFrameEnd, 0, 5s)) throw std::runtime_error("no first frame");
+        awaitTitle(program);
         const auto sent = Clock::now();
         program.write(script.terminalBytes());
         const auto ended = program.waitForExit(60s);

@@ -97,13 +97,25 @@ std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool 
         out += resetAndClear;  // also blanks the margin around a centred screen
         pen_ = Pen{};
         shown_.fill(std::nullopt);
+        lastFrame_.reset();
         repaintAll_ = false;
     }
 
     const Place o = origin();
     std::string cellsOut;
     int firstChangedRow = -1, lastChangedRow = -1;
+    // Rows whose bytes are those of the last frame, in the same blink phase, show as they are:
+    // most frames (an echoed key) change one row.
+    const bool sameBlinkPhase = lastFrame_ && lastBlinkShown_ == blinkShown;
+    constexpr std::size_t rowBytes = 2 * screenColumns;
     for (int row = 0; row < screenRows; ++row) {
+        const std::size_t rowStart = static_cast<std::size_t>(row) * rowBytes;
+        if (sameBlinkPhase &&
+            std::equal(cells.begin() + static_cast<std::ptrdiff_t>(rowStart),
+                       cells.begin() + static_cast<std::ptrdiff_t>(rowStart + rowBytes),
+                       lastFrame_->begin() + static_cast<std::ptrdiff_t>(rowStart))) {
+            continue;
+        }
         for (int column = 0; column < screenColumns; ++column) {
             const std::size_t at = cellOffset(column + 1, row + 1);
             const TextAttribute attribute = cells[at + 1];
@@ -131,6 +143,8 @@ std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool 
 
     // A change within one row (an echoed key, a blink) is drawn with the cursor showing, as a
     // terminal draws typing; larger updates hide it so it does not flicker across the screen.
+    lastFrame_ = cells;
+    lastBlinkShown_ = blinkShown;
     if (!cellsOut.empty() && cursorVisible_ && firstChangedRow != lastChangedRow) {
         out += hideCursor;
         cursorVisible_ = false;

@@ -62,6 +62,8 @@ private:
     RenderStyle style_;
     TerminalSize size_;
     std::array<std::optional<ShownCell>, screenColumns * screenRows> shown_{};
+    std::optional<ScreenImage> lastFrame_;  // what the shown cells were drawn from
+    bool lastBlinkShown_ = true;
     Pen pen_{};
     std::optional<Place> terminalCursor_;
     bool cursorVisible_ = false;  // the session hides it when it takes the terminal
