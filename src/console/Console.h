@@ -70,7 +70,6 @@ private:
     void eraseLastCharacter();
     bool bringBackCharacter();
     void appendTyped(std::uint8_t byte);
-    ByteString readEditedLine();  // readLine without its final CR LF bookkeeping shared by both reads
 
     KeySource& keys_;
     Display& display_;

@@ -10,9 +10,7 @@ namespace {
 constexpr std::uint8_t ctrlA = 1, ctrlD = 4, ctrlF = 6, backspace = 8, enter = 13, ctrlS = 19, escape = 27;
 }  // namespace
 
-ByteString Console::readLine() { return readEditedLine(); }
-
-ByteString Console::readEditedLine() {
+ByteString Console::readLine() {
     line_.length = 0;
     for (;;) {
         pendingScan_ = 0;  // a key without a character is dropped whole
@@ -79,7 +77,7 @@ void Console::appendTyped(std::uint8_t byte) {
 NumberEntry Console::readNumber() {
     // Lines of nothing but blanks are passed over: the reading goes on on the next line.
     for (;;) {
-        const ByteString line = readEditedLine();
+        const ByteString line = readLine();
         std::string_view rest = line.view();
         std::size_t start = 0;
         while (start < rest.size() && static_cast<std::uint8_t>(rest[start]) <= 32) ++start;
