@@ -46,7 +46,8 @@ void writeFile(const std::string& path, const std::string& bytes) {
 std::vector<std::pair<std::string, std::string>> filesIn(const std::string& directory) {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        if (entry.is_regular_file()) files.emplace_back(entry.path().filename().string(), readFile(entry.path().string()));
+        if (entry.is_regular_file())
+            files.emplace_back(entry.path().filename().string(), readFile(entry.path().string()));
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -15,9 +15,9 @@
 namespace zorkat::bench {
 
 struct PtyOptions {
-    std::string directory = ".";           // the child's current directory
-    std::vector<std::string> arguments;    // after the program's path
-    std::string colorterm;                 // COLORTERM for the child; empty: unset
+    std::string directory = ".";         // the child's current directory
+    std::vector<std::string> arguments;  // after the program's path
+    std::string colorterm;               // COLORTERM for the child; empty: unset
 };
 
 class PtyProgram {

@@ -36,14 +36,14 @@ KeyScript& KeyScript::escape() {
 
 KeyScript wireSession() {
     KeyScript s;
-    s.type("x");                                // the title prompt
-    s.down().down().up().up();                  // a look around the menu
-    s.type(" ");                                // tag Ansi (row 14); the highlight goes to 15
-    s.down().down().down().type(" ");           // tag Cour (row 18); the highlight goes to 19
-    s.up().up();                                // rest on an untagged row
+    s.type("x");                       // the title prompt
+    s.down().down().up().up();         // a look around the menu
+    s.type(" ");                       // tag Ansi (row 14); the highlight goes to 15
+    s.down().down().down().type(" ");  // tag Cour (row 18); the highlight goes to 19
+    s.up().up();                       // rest on an untagged row
     s.type("\r");
-    for (const char* answer : {"Zed", "ZD", "Jo Smith", "555-0100", "Anytown, ST", "Yes", "The Dark Node",
-                               "555-0199", "2", "1.2 GB", "None", "3", "Blue Moon", ""}) {
+    for (const char* answer : {"Zed", "ZD", "Jo Smith", "555-0100", "Anytown, ST", "Yes", "The Dark Node", "555-0199",
+                               "2", "1.2 GB", "None", "3", "Blue Moon", ""}) {
         s.line(answer);
     }
     for (const char* note : {"Hello there.", "I draw ANSi and some ASCii.", "", "", "", ""}) s.line(note);

@@ -22,11 +22,11 @@ std::vector<std::string> ownRendererOutput(const std::vector<Frame>& frames, ter
 
 // Where a renderer's bytes go, by what each control sequence does.
 struct ByteBreakdown {
-    std::size_t glyphs = 0;         // printed characters, cells reprinted to skip over them included
-    std::size_t colours = 0;        // SGR
-    std::size_t moves = 0;          // cursor motion: CSI A-H, d, f, G and CR, BS, LF
-    std::size_t cursorShown = 0;    // DECTCEM: the cursor hidden and shown again
-    std::size_t clears = 0;         // erasing the screen or lines
+    std::size_t glyphs = 0;       // printed characters, cells reprinted to skip over them included
+    std::size_t colours = 0;      // SGR
+    std::size_t moves = 0;        // cursor motion: CSI A-H, d, f, G and CR, BS, LF
+    std::size_t cursorShown = 0;  // DECTCEM: the cursor hidden and shown again
+    std::size_t clears = 0;       // erasing the screen or lines
     std::size_t other = 0;
 };
 ByteBreakdown breakdownOf(const std::string& bytes);

@@ -113,7 +113,8 @@ void measureBytes(Report& report, const std::string& directTerminal) {
         const double withColours = static_cast<double>(total(changedGlyphAndColourFloor(run.frames, depth)));
         out << "| " << label << " | " << fixed(own, 0) << " | " << fixed(curses, 0) << " | " << fixed(naive, 0) << " | "
             << fixed(least, 0) << " | " << fixed(own / curses, 2) << " | " << fixed(own / least, 2) << " | "
-            << fixed(naive / own, 1) << " | " << fixed(withColours, 0) << " | " << fixed(own / withColours, 2) << " |\n";
+            << fixed(naive / own, 1) << " | " << fixed(withColours, 0) << " | " << fixed(own / withColours, 2)
+            << " |\n";
         const bool cursesPass = own <= 0.8 * curses;
         const bool floorPass = own <= 1.3 * least;
         report.summary.push_back({"Bytes, " + label + ", vs ncursesw", fixed(own, 0) + " B", fixed(curses, 0) + " B",
@@ -127,7 +128,8 @@ void measureBytes(Report& report, const std::string& directTerminal) {
     // Where the own renderer's bytes go: the few large frames (a new picture or review) and the many
     // small ones (an echoed key, a moved highlight).
     out << "\nWhere the program's bytes go (a large frame changes more than 200 cells' worth of glyph bytes):\n\n"
-        << "| Colours | Frames | Count | Own bytes | Floor | Glyphs | Colours | Cursor moves | Cursor hide/show | Clears "
+        << "| Colours | Frames | Count | Own bytes | Floor | Glyphs | Colours | Cursor moves | Cursor hide/show | "
+           "Clears "
            "|\n|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (ColourDepth depth : {ColourDepth::sgr16, ColourDepth::trueColour}) {
         const std::vector<std::string> frames = ownRendererOutput(run.frames, depth);
@@ -144,12 +146,16 @@ void measureBytes(Report& report, const std::string& directTerminal) {
             const DepthFigures& f = figures[depth];
             if (f.floorMissed && !large) {
                 report.missNotes.push_back(
-                    std::string("Bytes vs the floor, ") + (depth == ColourDepth::sgr16 ? "16 colours" : "24-bit colour") +
+                    std::string("Bytes vs the floor, ") +
+                    (depth == ColourDepth::sgr16 ? "16 colours" : "24-bit colour") +
                     ": the floor counts glyphs only, yet the pictures need colour changes; the floor plus the colour "
-                    "changes alone is " + fixed(f.withColours / f.least, 2) + " x the floor, above the 1.30 target "
-                    "before a single cursor move. The program is at " + fixed(f.own / f.withColours, 2) +
-                    " x that. In the small frames (echoed keys) " + std::to_string(b.cursorShown) + " of " +
-                    std::to_string(bytes.size()) + " bytes hide and show the cursor, in frames that change more than one row.");
+                    "changes alone is " +
+                    fixed(f.withColours / f.least, 2) +
+                    " x the floor, above the 1.30 target "
+                    "before a single cursor move. The program is at " +
+                    fixed(f.own / f.withColours, 2) + " x that. In the small frames (echoed keys) " +
+                    std::to_string(b.cursorShown) + " of " + std::to_string(bytes.size()) +
+                    " bytes hide and show the cursor, in frames that change more than one row.");
             }
             if (f.floorMissed && large && depth == ColourDepth::trueColour) {
                 report.missNotes.push_back("Bytes vs the floor, 24-bit colour: colour changes are " +
@@ -159,8 +165,9 @@ void measureBytes(Report& report, const std::string& directTerminal) {
             if (f.floorMissed && large && depth == ColourDepth::sgr16) {
                 const std::size_t firstFrameExtra = breakdownOf(frames.front()).glyphs - floor.front();
                 report.missNotes.push_back("Bytes vs the floor, 16 colours: the large frames print " +
-                                           std::to_string(b.glyphs - least) + " glyph bytes beyond the changed cells; " +
-                                           std::to_string(firstFrameExtra) + " of them are blank black cells of the "
+                                           std::to_string(b.glyphs - least) +
+                                           " glyph bytes beyond the changed cells; " + std::to_string(firstFrameExtra) +
+                                           " of them are blank black cells of the "
                                            "first frame, painted after its clear since the terminal's default "
                                            "background need not be black; the rest are cells reprinted in place of "
                                            "short cursor moves.");
@@ -190,14 +197,17 @@ void measureBytes(Report& report, const std::string& directTerminal) {
         << "Bytes of the program's own renderer, 10 bits per byte on the line (8N1). A picture is drawn whole on "
            "a screen of unknown contents, as after connecting.\n\n"
         << "| What | Colours | Bytes | 9600 bit/s | 38400 bit/s | 115200 bit/s |\n|---|---|---:|---:|---:|---:|\n";
-    const std::pair<const char*, ScreenImageId> pictures[] = {
-        {"Intro picture", ScreenImageId::Intro},       {"MainMenu picture", ScreenImageId::MainMenu},
-        {"ArtistForm picture", ScreenImageId::ArtistForm}, {"MusikForm picture", ScreenImageId::MusikForm},
-        {"CourierForm picture", ScreenImageId::CourierForm}, {"DistForm picture", ScreenImageId::DistForm}};
+    const std::pair<const char*, ScreenImageId> pictures[] = {{"Intro picture", ScreenImageId::Intro},
+                                                              {"MainMenu picture", ScreenImageId::MainMenu},
+                                                              {"ArtistForm picture", ScreenImageId::ArtistForm},
+                                                              {"MusikForm picture", ScreenImageId::MusikForm},
+                                                              {"CourierForm picture", ScreenImageId::CourierForm},
+                                                              {"DistForm picture", ScreenImageId::DistForm}};
     for (ColourDepth depth : {ColourDepth::sgr16, ColourDepth::trueColour}) {
         const std::string label = depth == ColourDepth::sgr16 ? "16" : "24-bit";
         for (const auto& [name, id] : pictures) {
-            const double bytes = static_cast<double>(total(ownRenderer({Frame{screenImageFor(id), Cursor{1, 1}}}, depth)));
+            const double bytes =
+                static_cast<double>(total(ownRenderer({Frame{screenImageFor(id), Cursor{1, 1}}}, depth)));
             out << "| " << name << " | " << label << " | " << fixed(bytes, 0) << " |" << seconds(bytes) << "\n";
         }
         const double session = static_cast<double>(total(ownRenderer(run.frames, depth)));
@@ -354,7 +364,8 @@ void measureLoneEsc(Report& report, const Options& options, const std::string& a
         program.readUntilQuiet(50ms, 2s);
         const auto sent = Clock::now();
         program.write("\x1b");
-        if (const auto ended = program.waitForExit(5s)) cursesMs.push_back(microsecondsBetween(sent, ended->at) / 1000.0);
+        if (const auto ended = program.waitForExit(5s))
+            cursesMs.push_back(microsecondsBetween(sent, ended->at) / 1000.0);
     }
     const double appTime = median(appMs), curses = median(cursesMs);
     auto& out = report.details;
@@ -416,8 +427,8 @@ void measureStartup(Report& report, const Options& options, const std::string& a
         << "| Program | Median (ms) |\n|---|---:|\n| zorkat-app | " << fixed(a, 2) << " |\n| replay of its bytes | "
         << fixed(r, 2) << " |\n| ratio | " << fixed(a / r, 2) << " |\n\n";
     const bool pass = a <= 2.0 * r;
-    report.summary.push_back(
-        {"Start-up to first frame", fixed(a, 2) + " ms", fixed(r, 2) + " ms (replay)", fixed(a / r, 2), "<= 2.0", verdict(pass)});
+    report.summary.push_back({"Start-up to first frame", fixed(a, 2) + " ms", fixed(r, 2) + " ms (replay)",
+                              fixed(a / r, 2), "<= 2.0", verdict(pass)});
     if (!pass) report.misses.push_back("start-up");
 }
 
@@ -485,8 +496,8 @@ void measureMemory(Report& report, const Options& options, const std::string& ap
         << "| ratio | " << fixed(a / r, 2) << " | " << fixed(appSize / replaySize, 2) << " |\n\n";
     if (wrongRuns > 0) out << "**" << wrongRuns << " runs ended badly or wrote other files than the reference.**\n\n";
     const bool pass = wrongRuns == 0 && a <= 1.2 * r;
-    report.summary.push_back(
-        {"Peak memory, whole session", fixed(a, 0) + " KiB", fixed(r, 0) + " KiB", fixed(a / r, 2), "<= 1.2", verdict(pass)});
+    report.summary.push_back({"Peak memory, whole session", fixed(a, 0) + " KiB", fixed(r, 0) + " KiB", fixed(a / r, 2),
+                              "<= 1.2", verdict(pass)});
     report.summary.push_back({"Stripped executable size", fixed(appSize / 1024.0, 1) + " KiB",
                               fixed(replaySize / 1024.0, 1) + " KiB", fixed(appSize / replaySize, 2), "(none)", "-"});
     if (!pass) report.misses.push_back("peak memory");
@@ -525,7 +536,8 @@ void measurePaste(Report& report, const Options& options, const std::string& app
            "Esc. The six files must equal, byte for byte, those of the same keys run through the program flow "
            "in-process. "
         << runs << " runs.\n\n"
-        << "| Keys | Runs with all keys taken and files correct | Median total (ms) | Per key (us) |\n|---:|---:|---:|---:|\n"
+        << "| Keys | Runs with all keys taken and files correct | Median total (ms) | Per key (us) "
+           "|\n|---:|---:|---:|---:|\n"
         << "| " << script.keys().size() << " | " << runs - wrongRuns << " of " << runs << " | " << fixed(ms, 1) << " | "
         << fixed(ms * 1000.0 / keys, 1) << " |\n\n";
     const bool pass = wrongRuns == 0;
@@ -548,8 +560,8 @@ std::string machineDescription() {
             break;
         }
     }
-    return cpu + ", " + std::to_string(std::thread::hardware_concurrency()) + " cores, " + name.sysname + " " + name.release + " " +
-           name.machine;
+    return cpu + ", " + std::to_string(std::thread::hardware_concurrency()) + " cores, " + name.sysname + " " +
+           name.release + " " + name.machine;
 }
 
 std::string today() {
@@ -572,7 +584,8 @@ std::string render(const Report& report, const Options& options) {
         << "- Date: " << today() << "\n"
         << "- Command: `" << options.command << "` (" << options.repetitions << " repetitions, " << options.keys
         << " keys per latency run)\n\n"
-        << "## Summary\n\n| Measure | zorkat-app | Baseline | Ratio | Target | Result |\n|---|---:|---:|---:|---|---|\n";
+        << "## Summary\n\n| Measure | zorkat-app | Baseline | Ratio | Target | Result "
+           "|\n|---|---:|---:|---:|---|---|\n";
     for (const Outcome& o : report.summary) {
         out << "| " << o.measure << " | " << o.program << " | " << o.baseline << " | " << o.ratio << " | " << o.target
             << " | " << o.result << " |\n";

@@ -14,7 +14,7 @@ public:
 
     constexpr ByteString() = default;
     // From a literal or any bytes; anything past 255 bytes is cut off.
-    constexpr ByteString(std::string_view text) { append(text); }  // NOLINT: implicit by design
+    constexpr ByteString(std::string_view text) { append(text); }                   // NOLINT: implicit by design
     constexpr ByteString(const char* text) : ByteString(std::string_view(text)) {}  // NOLINT
 
     static ByteString fromByte(std::uint8_t byte) {
@@ -28,9 +28,7 @@ public:
     [[nodiscard]] constexpr std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
     [[nodiscard]] constexpr const std::uint8_t* begin() const { return bytes_.data(); }
     [[nodiscard]] constexpr const std::uint8_t* end() const { return bytes_.data() + length_; }
-    [[nodiscard]] std::string_view view() const {
-        return {reinterpret_cast<const char*>(bytes_.data()), length_};
-    }
+    [[nodiscard]] std::string_view view() const { return {reinterpret_cast<const char*>(bytes_.data()), length_}; }
 
     // Appends one byte; returns false (and changes nothing) when the string is already full.
     constexpr bool push_back(std::uint8_t byte) {

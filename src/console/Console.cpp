@@ -101,14 +101,9 @@ void Console::putByte(std::uint8_t byte) {
         case backspaceByte:
             if (cursor_.column > 1) --cursor_.column;
             return;
-        case carriageReturn:
-            cursor_.column = 1;
-            return;
-        case lineFeed:
-            newRow();
-            return;
-        default:
-            break;
+        case carriageReturn: cursor_.column = 1; return;
+        case lineFeed: newRow(); return;
+        default: break;
     }
     std::size_t at = cellOffset(cursor_.column, cursor_.row);
     cells_[at] = byte;

@@ -61,10 +61,10 @@ public:
 private:
     void putByte(std::uint8_t byte);  // one byte by the rules of writing, without the break check
     void putText(const ByteString& text);
-    void newRow();                    // the cursor one row down, scrolling on row 25
+    void newRow();  // the cursor one row down, scrolling on row 25
     void scrollUp();
-    void checkBreak();                // acts on a raised break request: "^C", CR LF, then stops
-    std::uint8_t nextKeyCode();       // one key from the queue, scan code handling, no break check
+    void checkBreak();           // acts on a raised break request: "^C", CR LF, then stops
+    std::uint8_t nextKeyCode();  // one key from the queue, scan code handling, no break check
 
     // Line editor steps.
     void eraseLastCharacter();

@@ -17,16 +17,12 @@ ByteString Console::readLine() {
         const std::uint8_t key = readKey();
         switch (key) {
             case backspace:
-            case ctrlS:
-                eraseLastCharacter();
-                break;
+            case ctrlS: eraseLastCharacter(); break;
             case escape:
             case ctrlA:
                 while (line_.length > 0) eraseLastCharacter();
                 break;
-            case ctrlD:
-                bringBackCharacter();
-                break;
+            case ctrlD: bringBackCharacter(); break;
             case ctrlF:
                 while (bringBackCharacter()) {
                 }

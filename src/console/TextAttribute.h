@@ -8,9 +8,9 @@ namespace zorkat {
 using TextAttribute = std::uint8_t;
 
 namespace colour {
-inline constexpr std::uint8_t black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6,
-                              lightGrey = 7, darkGrey = 8, lightBlue = 9, lightGreen = 10, lightCyan = 11,
-                              lightRed = 12, lightMagenta = 13, yellow = 14, white = 15;
+inline constexpr std::uint8_t black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6, lightGrey = 7,
+                              darkGrey = 8, lightBlue = 9, lightGreen = 10, lightCyan = 11, lightRed = 12,
+                              lightMagenta = 13, yellow = 14, white = 15;
 }  // namespace colour
 
 inline constexpr std::uint8_t blinkBit = 0x80;

@@ -9,8 +9,8 @@ enum class ApplicationKind { Ansi, Vga, Rip, Musik, Cour, Dist };
 
 inline constexpr std::size_t kindCount = 6;
 inline constexpr std::array<ApplicationKind, kindCount> allKinds{ApplicationKind::Ansi, ApplicationKind::Vga,
-                                                                ApplicationKind::Rip,  ApplicationKind::Musik,
-                                                                ApplicationKind::Cour, ApplicationKind::Dist};
+                                                                 ApplicationKind::Rip,  ApplicationKind::Musik,
+                                                                 ApplicationKind::Cour, ApplicationKind::Dist};
 
 constexpr std::size_t indexOf(ApplicationKind kind) { return static_cast<std::size_t>(kind); }
 

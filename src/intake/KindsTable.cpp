@@ -117,16 +117,13 @@ constexpr BannerText distBanner = makeBanner(24, "DiSTRiBUTiON");
 const std::array<KindSpec, kindCount> table{{
     {ApplicationKind::Ansi, ScreenImageId::ArtistForm, artistQuestions, notesAfter(14), 16, "ANSI.APP",
      ansiBanner.view()},
-    {ApplicationKind::Vga, ScreenImageId::ArtistForm, artistQuestions, notesAfter(14), 16, "VGA.APP",
-     vgaBanner.view()},
-    {ApplicationKind::Rip, ScreenImageId::ArtistForm, artistQuestions, notesAfter(14), 16, "RIP.APP",
-     ripBanner.view()},
+    {ApplicationKind::Vga, ScreenImageId::ArtistForm, artistQuestions, notesAfter(14), 16, "VGA.APP", vgaBanner.view()},
+    {ApplicationKind::Rip, ScreenImageId::ArtistForm, artistQuestions, notesAfter(14), 16, "RIP.APP", ripBanner.view()},
     {ApplicationKind::Musik, ScreenImageId::MusikForm, musikQuestions, notesAfter(14), 16, "MUSIK.APP",
      musikBanner.view()},
     {ApplicationKind::Cour, ScreenImageId::CourierForm, courierQuestions, notesAfter(15), 17, "Cour.APP",
      courBanner.view()},
-    {ApplicationKind::Dist, ScreenImageId::DistForm, distQuestions, notesAfter(16), 17, "Dist.APP",
-     distBanner.view()},
+    {ApplicationKind::Dist, ScreenImageId::DistForm, distQuestions, notesAfter(16), 17, "Dist.APP", distBanner.view()},
 }};
 
 }  // namespace

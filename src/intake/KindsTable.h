@@ -15,7 +15,7 @@ struct QuestionSpec {
     std::string_view prefix;  // stored in front of the answer; ends with one space
     int column;               // where the line input starts
     int row;
-    int slot;                 // equals number in every kind
+    int slot;  // equals number in every kind
 };
 
 struct NotesBlock {
@@ -32,9 +32,9 @@ struct KindSpec {
     ScreenImageId formImage;
     std::span<const QuestionSpec> questions;
     NotesBlock notes;
-    int hiddenFrom;            // first review row whose number is wiped, through row 20
-    std::string_view fileName; // created in the current directory, letter case exactly
-    std::string_view banner;   // first line of the file, code page 437
+    int hiddenFrom;             // first review row whose number is wiped, through row 20
+    std::string_view fileName;  // created in the current directory, letter case exactly
+    std::string_view banner;    // first line of the file, code page 437
 };
 
 struct NoteLinePlace {

@@ -8,7 +8,7 @@ namespace zorkat {
 
 inline constexpr int firstMenuRow = 14;  // rows 14 to 19 belong to the kinds in menu order
 inline constexpr int lastKindRow = 19;
-inline constexpr int lastMenuRow = 20;   // a blank row that belongs to no kind
+inline constexpr int lastMenuRow = 20;  // a blank row that belongs to no kind
 
 inline constexpr std::uint8_t blankMarker = ' ';
 inline constexpr std::uint8_t leftTagMarker = 16;   // right-pointing triangle

@@ -76,9 +76,7 @@ void SelectionMenu::runSelectionMenu() {
 
 void SelectionMenu::dispatch() {
     switch (state_.lastKey) {
-        case enterKey:
-            runTaggedKinds();
-            break;
+        case enterKey: runTaggedKinds(); break;
         case spaceKey:
             toggleMenuTag(state_.cursorRow);
             drawMenuRowHighlighted(state_.cursorRow);
@@ -144,12 +142,14 @@ void SelectionMenu::toggleMenuTag(int row) {
 
 void SelectionMenu::moveMenuCursorDown() {
     drawMenuRow(state_.cursorRow);
-    state_.cursorRow = static_cast<std::int16_t>(state_.cursorRow + 1 < lastMenuRow ? state_.cursorRow + 1 : firstMenuRow);
+    state_.cursorRow =
+        static_cast<std::int16_t>(state_.cursorRow + 1 < lastMenuRow ? state_.cursorRow + 1 : firstMenuRow);
 }
 
 void SelectionMenu::moveMenuCursorUp() {
     drawMenuRow(state_.cursorRow);
-    state_.cursorRow = static_cast<std::int16_t>(state_.cursorRow - 1 > firstMenuRow - 1 ? state_.cursorRow - 1 : lastKindRow);
+    state_.cursorRow =
+        static_cast<std::int16_t>(state_.cursorRow - 1 > firstMenuRow - 1 ? state_.cursorRow - 1 : lastKindRow);
 }
 
 void SelectionMenu::runTaggedKinds() {

@@ -1,9 +1,9 @@
 // The entry point: opens the console on the terminal, runs the program, and alone ends the
 // process, after the terminal is given back.
+#include <unistd.h>
 #include <cstdio>
 #include <exception>
 #include <iostream>
-#include <unistd.h>
 
 #include "Console.h"
 #include "ProgramFlow.h"

@@ -4,8 +4,6 @@
 
 namespace zorkat {
 
-const ScreenImage& screenImageFor(ScreenImageId id) {
-    return detail::builtInPictures.at(static_cast<std::size_t>(id));
-}
+const ScreenImage& screenImageFor(ScreenImageId id) { return detail::builtInPictures.at(static_cast<std::size_t>(id)); }
 
 }  // namespace zorkat

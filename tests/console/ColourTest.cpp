@@ -29,10 +29,10 @@ TEST_P(ColourOperations, ChangeOnlyTheirOwnBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ColourOperations,
-                         ::testing::Values(ColourCase{7, true, 131, 131},     // blinking cyan
-                                           ColourCase{7, true, 16, 128},      // blinking black
-                                           ColourCase{79, true, 11, 75},      // light cyan on red, no blink
-                                           ColourCase{0x83, true, 14, 0x0E},  // 0 to 15 switches blink off
+                         ::testing::Values(ColourCase{7, true, 131, 131},      // blinking cyan
+                                           ColourCase{7, true, 16, 128},       // blinking black
+                                           ColourCase{79, true, 11, 75},       // light cyan on red, no blink
+                                           ColourCase{0x83, true, 14, 0x0E},   // 0 to 15 switches blink off
                                            ColourCase{0x4E, true, 255, 0xCF},  // background kept under blink
                                            ColourCase{7, false, 12, 0x47},     // only the low three bits: red
                                            ColourCase{0x8B, false, 4, 0xCB},   // foreground and blink kept

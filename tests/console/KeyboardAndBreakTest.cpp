@@ -67,19 +67,18 @@ TEST_P(BreakCheck, OnlyReadKeyAndWritesLookAtTheFlag) {
     EXPECT_EQ(rig.keys.remaining(), 0u);  // type-ahead discarded
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, BreakCheck,
-    ::testing::Values(
-        BreakPlace{"readKey", true, [](Console& c) { c.readKey(); }},
-        BreakPlace{"writeText", true, [](Console& c) { c.writeText("x"); }},
-        BreakPlace{"writeNumber", true, [](Console& c) { c.writeNumber(7); }},
-        BreakPlace{"writeLine", true, [](Console& c) { c.writeLine("x"); }},
-        BreakPlace{"clearScreen", false, [](Console& c) { c.clearScreen(); }},
-        BreakPlace{"moveCursor", false, [](Console& c) { c.moveCursor(2, 2); }},
-        BreakPlace{"setTextColour", false, [](Console& c) { c.setTextColour(4); }},
-        BreakPlace{"setBackColour", false, [](Console& c) { c.setBackColour(4); }},
-        BreakPlace{"showScreenImage", false, [](Console& c) { c.showScreenImage(ScreenImage{}); }}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, BreakCheck,
+                         ::testing::Values(BreakPlace{"readKey", true, [](Console& c) { c.readKey(); }},
+                                           BreakPlace{"writeText", true, [](Console& c) { c.writeText("x"); }},
+                                           BreakPlace{"writeNumber", true, [](Console& c) { c.writeNumber(7); }},
+                                           BreakPlace{"writeLine", true, [](Console& c) { c.writeLine("x"); }},
+                                           BreakPlace{"clearScreen", false, [](Console& c) { c.clearScreen(); }},
+                                           BreakPlace{"moveCursor", false, [](Console& c) { c.moveCursor(2, 2); }},
+                                           BreakPlace{"setTextColour", false, [](Console& c) { c.setTextColour(4); }},
+                                           BreakPlace{"setBackColour", false, [](Console& c) { c.setBackColour(4); }},
+                                           BreakPlace{"showScreenImage", false,
+                                                      [](Console& c) { c.showScreenImage(ScreenImage{}); }}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BreakStop, WritesCaretCAndLineEndAtTheCursorAndEndsWith255) {
     ConsoleRig rig;

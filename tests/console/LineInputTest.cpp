@@ -14,9 +14,9 @@ constexpr char ctrlC = 3, ctrlZ = 26;
 
 struct EditCase {
     const char* name;
-    std::string keys;  // typed after the line "hello" was entered, ending with Enter
-    std::string line;  // what readLine returns
-    std::string shown; // row 2 afterwards
+    std::string keys;   // typed after the line "hello" was entered, ending with Enter
+    std::string line;   // what readLine returns
+    std::string shown;  // row 2 afterwards
 };
 
 class LineEditorKeys : public ::testing::TestWithParam<EditCase> {};
@@ -34,8 +34,7 @@ TEST_P(LineEditorKeys, EditTheLineAndItsEcho) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LineEditorKeys,
     ::testing::Values(
-        EditCase{"Plain", "abc\r", "abc", "abc"},
-        EditCase{"Backspace", std::string("abc") + bs + "d\r", "abd", "abd"},
+        EditCase{"Plain", "abc\r", "abc", "abc"}, EditCase{"Backspace", std::string("abc") + bs + "d\r", "abd", "abd"},
         EditCase{"CtrlS", std::string("abc") + ctrlS + ctrlS + "\r", "a", "a"},
         EditCase{"BackspaceOnEmpty", std::string(1, bs) + "x\r", "x", "x"},
         EditCase{"Esc", std::string("abc") + esc + "z\r", "z", "z"},

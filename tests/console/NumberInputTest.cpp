@@ -30,8 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NumberCase{"  42\r", 42}, NumberCase{"+7\r", 7}, NumberCase{"-12\r", -12},
                       NumberCase{"$1F\r", 31}, NumberCase{"$1f\r", 31}, NumberCase{"-$10\r", -16},
                       NumberCase{"7 8\r", 7}, NumberCase{"70000\r", 4464}, NumberCase{"$FFFF\r", -1},
-                      NumberCase{"$10\r", 16}, NumberCase{"2147483647\r", -1},
-                      NumberCase{"-2147483647\r", 1}, NumberCase{"$FFFFFFFF\r", -1},
+                      NumberCase{"$10\r", 16}, NumberCase{"2147483647\r", -1}, NumberCase{"-2147483647\r", 1},
+                      NumberCase{"$FFFFFFFF\r", -1},
                       NumberCase{"$00000000000000000000000000000001F\r", 0},  // 33rd byte onwards passed over
                       NumberCase{std::string(32, '0') + "5\r", 0},
                       NumberCase{"\r   \r15\r", 15},  // empty and blank lines: it waits for another line
@@ -45,8 +45,8 @@ TEST_P(ReadNumberRejects, ReportsError106) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadNumberRejects,
-                         ::testing::Values("12a", "+", "-", "$", "1.5", "--3", "2147483648", "-2147483648",
-                                           "+-1", "-$", "$G", "$100000000", "abc", "$-1", "1$"));
+                         ::testing::Values("12a", "+", "-", "$", "1.5", "--3", "2147483648", "-2147483648", "+-1", "-$",
+                                           "$G", "$100000000", "abc", "$-1", "1$"));
 
 TEST(ReadNumber, RestOfTheLineIsDiscardedAndTheNextReadStartsAnew) {
     ConsoleRig rig("5 6 7\r8\r");

@@ -40,7 +40,7 @@ TEST(WriteText, BottomRightCellScrollsAtOnceWithBlanksInTheCurrentAttribute) {
     rig.console.moveCursor(80, 25);
     rig.console.writeText('Z');
     EXPECT_EQ(rig.console.cursor(), (Cursor{1, 25}));
-    EXPECT_EQ(rig.rowText(1), "second");          // row 1 lost, row 2 moved up
+    EXPECT_EQ(rig.rowText(1), "second");  // row 1 lost, row 2 moved up
     EXPECT_EQ(rig.console.characterAt(80, 24), 'Z');
     EXPECT_EQ(rig.rowText(25), "");
     for (int column = 1; column <= 80; ++column) EXPECT_EQ(rig.console.attributeAt(column, 25), 0x1E);
@@ -108,8 +108,15 @@ TEST(ClearAndShow, ClearUsesTheAttributeAndShowKeepsCursorAndAttribute) {
 }
 
 TEST(UpperCase, OnlyAsciiLettersChange) {
-    for (auto [in, out] : {std::pair<int, int>{'y', 'Y'}, {'a', 'A'}, {'z', 'Z'}, {132, 132}, {'1', '1'},
-                           {'Y', 'Y'}, {'{', '{'}, {'`', '`'}, {0, 0}}) {
+    for (auto [in, out] : {std::pair<int, int>{'y', 'Y'},
+                           {'a', 'A'},
+                           {'z', 'Z'},
+                           {132, 132},
+                           {'1', '1'},
+                           {'Y', 'Y'},
+                           {'{', '{'},
+                           {'`', '`'},
+                           {0, 0}}) {
         EXPECT_EQ(Console::upperCase(static_cast<std::uint8_t>(in)), out) << in;
     }
 }

@@ -36,9 +36,12 @@ TEST_P(FullPass, AsksEveryPlaceInOrderAndReviewsAllSlots) {
     // Each answer is three or four keys; the first key of each line waits at its input place.
     std::size_t key = 0;
     for (int slot = 1; slot <= 20; ++slot) {
-        const int column = slot <= static_cast<int>(spec.questions.size()) ? spec.questions[static_cast<std::size_t>(slot - 1)].column : 44;
-        const int row = slot <= static_cast<int>(spec.questions.size()) ? spec.questions[static_cast<std::size_t>(slot - 1)].row
-                                                                         : 15 + slot - spec.notes.firstSlot;
+        const int column = slot <= static_cast<int>(spec.questions.size())
+                               ? spec.questions[static_cast<std::size_t>(slot - 1)].column
+                               : 44;
+        const int row = slot <= static_cast<int>(spec.questions.size())
+                            ? spec.questions[static_cast<std::size_t>(slot - 1)].row
+                            : 15 + slot - spec.notes.firstSlot;
         EXPECT_EQ(rig.waitedAt(key), (Cursor{column, row})) << "slot " << slot;
         key += ("a" + std::to_string(slot) + "\r").size();
     }
@@ -66,7 +69,7 @@ TEST(FormCycle, CorrectingOneQuestionStaysInSingleQuestionMode) {
     rig.keys.type(fullPassAnswers("a")).type("N3\rnew3\r").type("n4\rnew4\r").type("Y");
     rig.run();
     const std::size_t firstCorrectionKey = fullPassAnswers("a").size() + 3;
-    EXPECT_EQ(rig.waitedAt(firstCorrectionKey), (Cursor{13, 7}));       // question 3's place
+    EXPECT_EQ(rig.waitedAt(firstCorrectionKey), (Cursor{13, 7}));          // question 3's place
     EXPECT_EQ(rig.waitedAt(firstCorrectionKey + 5 + 3), (Cursor{11, 8}));  // then question 4's
     EXPECT_EQ(rig.sheet.slot(3).view(), "Real Name: new3");
     EXPECT_EQ(rig.sheet.slot(4).view(), "Phone #: new4");
@@ -113,12 +116,17 @@ TEST_P(CorrectionSelectingNothing, ShowsTheReviewAgainWithTheSameAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, CorrectionSelectingNothing,
                          ::testing::Values("0\r", "-1\r", "16\r", "20\r", "21\r", "99\r", "$10\r",
-                                           "abc\r",        // not a number: selects nothing, nothing is lost
+                                           "abc\r",         // not a number: selects nothing, nothing is lost
                                            "\r  \r17\r"));  // empty lines are no entry
 
 TEST(FormCycle, ConfirmationTakesOnlyYAndNInEitherCase) {
     CycleRig rig(ApplicationKind::Ansi);
-    rig.keys.type(fullPassAnswers("a")).type("x\r\x1b" "1 ").extended(scan::up).extended('H');
+    rig.keys.type(fullPassAnswers("a"))
+        .type(
+            "x\r\x1b"
+            "1 ")
+        .extended(scan::up)
+        .extended('H');
     rig.keys.type("n0\r").type("y");
     rig.run();
     EXPECT_EQ(rig.rowText(22), "Is this info correct (Y/N):");  // nothing echoed

@@ -95,11 +95,11 @@ TEST(KindsTable, QuestionNumberedSelectsAQuestionTheNotesOrNothing) {
         int selects;  // 0 nothing, 1 question, 2 notes
     };
     const Case cases[] = {
-        {ApplicationKind::Ansi, 1, 1},  {ApplicationKind::Ansi, 14, 1},  {ApplicationKind::Ansi, 15, 2},
-        {ApplicationKind::Ansi, 16, 0}, {ApplicationKind::Ansi, 0, 0},   {ApplicationKind::Ansi, -1, 0},
-        {ApplicationKind::Vga, 15, 2},  {ApplicationKind::Rip, 15, 2},   {ApplicationKind::Musik, 15, 2},
-        {ApplicationKind::Cour, 15, 1}, {ApplicationKind::Cour, 16, 2},  {ApplicationKind::Cour, 17, 0},
-        {ApplicationKind::Dist, 16, 1}, {ApplicationKind::Dist, 17, 2},  {ApplicationKind::Dist, 18, 0},
+        {ApplicationKind::Ansi, 1, 1},  {ApplicationKind::Ansi, 14, 1},     {ApplicationKind::Ansi, 15, 2},
+        {ApplicationKind::Ansi, 16, 0}, {ApplicationKind::Ansi, 0, 0},      {ApplicationKind::Ansi, -1, 0},
+        {ApplicationKind::Vga, 15, 2},  {ApplicationKind::Rip, 15, 2},      {ApplicationKind::Musik, 15, 2},
+        {ApplicationKind::Cour, 15, 1}, {ApplicationKind::Cour, 16, 2},     {ApplicationKind::Cour, 17, 0},
+        {ApplicationKind::Dist, 16, 1}, {ApplicationKind::Dist, 17, 2},     {ApplicationKind::Dist, 18, 0},
         {ApplicationKind::Dist, 99, 0}, {ApplicationKind::Dist, -32768, 0},
     };
     for (const Case& c : cases) {
@@ -118,9 +118,9 @@ TEST(KindsTable, QuestionNumberedSelectsAQuestionTheNotesOrNothing) {
 
 // The labels that stand before each input place on the form pictures.
 std::map<int, std::string> labelsOf(ApplicationKind kind) {
-    std::map<int, std::string> common{{1, "ALiAS:"},  {2, "ABRiViATiON:"}, {3, "Real Name:"}, {4, "Phone #:"},
-                                      {5, "CiTY STaTE:"}, {6, "Do You Have a BBS?"}, {7, "Name:"},
-                                      {8, "Phone #:"}, {9, "# of Nodes:"}, {10, "Storage:"}, {11, "Affils:"}};
+    std::map<int, std::string> common{{1, "ALiAS:"},      {2, "ABRiViATiON:"},       {3, "Real Name:"}, {4, "Phone #:"},
+                                      {5, "CiTY STaTE:"}, {6, "Do You Have a BBS?"}, {7, "Name:"},      {8, "Phone #:"},
+                                      {9, "# of Nodes:"}, {10, "Storage:"},          {11, "Affils:"}};
     switch (kind) {
         case ApplicationKind::Musik:
             common.merge(std::map<int, std::string>{{12, "Years as MUSiCiAN:"}, {13, "1."}, {14, "2."}});
@@ -129,10 +129,10 @@ std::map<int, std::string> labelsOf(ApplicationKind kind) {
             common.merge(std::map<int, std::string>{{12, "Years as COURiER:"}, {13, "1."}, {14, "1."}, {15, "2."}});
             return common;
         case ApplicationKind::Dist:
-            return {{1, "BBS Name:"}, {2, "Phone #:"},     {3, "# of Nodes:"}, {4, "Storage:"},
-                    {5, "Affils:1."}, {6, "2."},           {7, "Software:"},   {8, "Nets:1."},
-                    {9, "2."},        {10, "# oF USERS:"}, {11, "Supported:"}, {12, "ALiAS:"},
-                    {13, "ABRiViATiON:"}, {14, "Real Name:"}, {15, "Phone #:"}, {16, "CiTY STaTE:"}};
+            return {{1, "BBS Name:"},   {2, "Phone #:"},  {3, "# of Nodes:"},   {4, "Storage:"},    {5, "Affils:1."},
+                    {6, "2."},          {7, "Software:"}, {8, "Nets:1."},       {9, "2."},          {10, "# oF USERS:"},
+                    {11, "Supported:"}, {12, "ALiAS:"},   {13, "ABRiViATiON:"}, {14, "Real Name:"}, {15, "Phone #:"},
+                    {16, "CiTY STaTE:"}};
         default:
             common.merge(std::map<int, std::string>{{12, "Years as artist:"}, {13, "1."}, {14, "2."}});
             return common;
@@ -141,7 +141,8 @@ std::map<int, std::string> labelsOf(ApplicationKind kind) {
 
 std::string textOnPicture(const ScreenImage& image, int column, int row, std::size_t length) {
     std::string text;
-    for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<char>(image[cellOffset(column + static_cast<int>(i), row)]));
+    for (std::size_t i = 0; i < length; ++i)
+        text.push_back(static_cast<char>(image[cellOffset(column + static_cast<int>(i), row)]));
     return text;
 }
 
@@ -154,7 +155,8 @@ TEST(KindsTable, EveryInputPlaceFollowsItsLabelAndABlankOnItsPicture) {
             const std::string& label = labels.at(q.number);
             EXPECT_EQ(picture[cellOffset(q.column - 1, q.row)], ' ');
             EXPECT_EQ(picture[cellOffset(q.column, q.row)], ' ');
-            EXPECT_EQ(textOnPicture(picture, q.column - 1 - static_cast<int>(label.size()), q.row, label.size()), label);
+            EXPECT_EQ(textOnPicture(picture, q.column - 1 - static_cast<int>(label.size()), q.row, label.size()),
+                      label);
         }
         for (int line = 1; line <= spec.notes.lineCount; ++line) {
             const NoteLinePlace place = noteLinePlace(spec, line);

@@ -34,12 +34,30 @@ protected:
 
 std::string workedExampleFile() {
     std::string file(24, ' ');
-    file += "A\xFAN\xFAS\xFAi\xFA A\xFAP\xFAP\xFAL\xFAi\xFA" "C\xFA" "A\xFAT\xFAi\xFAO\xFAN\xFA\r\n";
-    for (const char* line : {"ALiAS: Zed", "ABBREViATION: ZD", "Real Name: Jo", "Phone #: ", "CiTY, STaTE: Anytown",
-                             "Do You Have A BBS? No", "Your BBSs Name: ", "Your BBSs Phone #: ",
-                             "Your BBSs # of Nodes: ", "Your BBSs Storage: ", "Your BBSs Affils: ",
-                             "Years as artist: 3", "Previous Affils #1: None", "Previous Affils #2: ", "NOTE: Hello",
-                             "NOTE: ", "NOTE: ", "NOTE: ", "NOTE: ", "NOTE: "}) {
+    file +=
+        "A\xFAN\xFAS\xFAi\xFA A\xFAP\xFAP\xFAL\xFAi\xFA"
+        "C\xFA"
+        "A\xFAT\xFAi\xFAO\xFAN\xFA\r\n";
+    for (const char* line : {"ALiAS: Zed",
+                             "ABBREViATION: ZD",
+                             "Real Name: Jo",
+                             "Phone #: ",
+                             "CiTY, STaTE: Anytown",
+                             "Do You Have A BBS? No",
+                             "Your BBSs Name: ",
+                             "Your BBSs Phone #: ",
+                             "Your BBSs # of Nodes: ",
+                             "Your BBSs Storage: ",
+                             "Your BBSs Affils: ",
+                             "Years as artist: 3",
+                             "Previous Affils #1: None",
+                             "Previous Affils #2: ",
+                             "NOTE: Hello",
+                             "NOTE: ",
+                             "NOTE: ",
+                             "NOTE: ",
+                             "NOTE: ",
+                             "NOTE: "}) {
         file += std::string(line) + "\r\n";
     }
     return file;
@@ -58,7 +76,11 @@ TEST_F(Session, WorkedExampleWritesExactly383Bytes) {
     EXPECT_EQ(rig.console.attributeAt(40, 12), 0x0B);
     EXPECT_EQ(rig.console.cursor(), (Cursor{1, 1}));
     EXPECT_EQ(std::filesystem::status("ANSI.APP").permissions() & std::filesystem::perms::all,
-              std::filesystem::perms(0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }()));
+              std::filesystem::perms(0666 & ~[] {
+                  mode_t m = ::umask(0);
+                  ::umask(m);
+                  return m;
+              }()));
 }
 
 TEST_F(Session, TaggedKindsRunInMenuOrderWhateverTheTaggingOrder) {
@@ -164,10 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"DiskFull", "ANSI.APP", linkToDevFull, 101, "Runtime error 101 at 0014:0002.\r\n"},
         FailureCase{"Directory", "ANSI.APP", makeDirectory, 5, "Runtime error 005 at 0014:0001.\r\n"},
-        FailureCase{"DiskFullAfterAFileWritten", "VGA.APP", linkToDevFull, 101,
-                    "Runtime error 101 at 0014:0002.\r\n"},
-        FailureCase{"DirectoryAfterAFileWritten", "VGA.APP", makeDirectory, 5,
-                    "Runtime error 005 at 0014:0001.\r\n"},
+        FailureCase{"DiskFullAfterAFileWritten", "VGA.APP", linkToDevFull, 101, "Runtime error 101 at 0014:0002.\r\n"},
+        FailureCase{"DirectoryAfterAFileWritten", "VGA.APP", makeDirectory, 5, "Runtime error 005 at 0014:0001.\r\n"},
         FailureCase{"DanglingPath", "VGA.APP", linkIntoNowhere, 3, "Runtime error 003 at 0014:0001.\r\n"},
         FailureCase{"FifoWithoutReader", "VGA.APP", makeFifo, 152, "Runtime error 152 at 0014:0001.\r\n"}),
     [](const auto& p) { return std::string(p.param.name); });

@@ -20,7 +20,8 @@ TEST(Cp437, EveryByteHasItsOwnCharacterAndComesBack) {
 }
 
 TEST(Cp437, AsciiIsItself) {
-    for (int byte = 32; byte < 127; ++byte) EXPECT_EQ(toUnicode[static_cast<std::size_t>(byte)], static_cast<char32_t>(byte));
+    for (int byte = 32; byte < 127; ++byte)
+        EXPECT_EQ(toUnicode[static_cast<std::size_t>(byte)], static_cast<char32_t>(byte));
 }
 
 TEST(Cp437, PcSymbolsAndGraphics) {
@@ -29,11 +30,10 @@ TEST(Cp437, PcSymbolsAndGraphics) {
         char32_t character;
     };
     const Entry entries[] = {
-        {1, U'☺'},  {3, U'♥'},  {16, U'►'}, {17, U'◄'}, {30, U'▲'}, {31, U'▼'},  {127, U'⌂'},
-        {128, U'Ç'}, {155, U'¢'}, {158, U'₧'}, {169, U'⌐'}, {176, U'░'}, {177, U'▒'}, {178, U'▓'},
-        {179, U'│'}, {191, U'┐'}, {192, U'└'}, {196, U'─'}, {217, U'┘'}, {218, U'┌'}, {219, U'█'},
-        {220, U'▄'}, {221, U'▌'}, {222, U'▐'}, {223, U'▀'}, {225, U'ß'}, {237, U'φ'}, {249, U'∙'},
-        {250, U'·'}, {254, U'■'}, {255, U'\u00A0'},
+        {1, U'☺'},   {3, U'♥'},   {16, U'►'},  {17, U'◄'},  {30, U'▲'},  {31, U'▼'},  {127, U'⌂'},      {128, U'Ç'},
+        {155, U'¢'}, {158, U'₧'}, {169, U'⌐'}, {176, U'░'}, {177, U'▒'}, {178, U'▓'}, {179, U'│'},      {191, U'┐'},
+        {192, U'└'}, {196, U'─'}, {217, U'┘'}, {218, U'┌'}, {219, U'█'}, {220, U'▄'}, {221, U'▌'},      {222, U'▐'},
+        {223, U'▀'}, {225, U'ß'}, {237, U'φ'}, {249, U'∙'}, {250, U'·'}, {254, U'■'}, {255, U'\u00A0'},
     };
     for (const auto& entry : entries) {
         EXPECT_EQ(toUnicode[static_cast<std::size_t>(entry.byte)], entry.character) << "byte " << entry.byte;

@@ -69,9 +69,9 @@ TEST(PictureSource, PixelPairsBecomeHalfBlocks) {
     struct Expected {
         int column, glyph, attribute;
     };
-    for (const auto& e : {Expected{1, 223, 0x0F}, Expected{2, 220, 0x07}, Expected{3, 219, 0x0F},
-                          Expected{4, 223, 0x7F}, Expected{5, 220, 0x78}, Expected{6, 177, 0x7F},
-                          Expected{7, 'X', 0x07}}) {
+    for (const auto& e :
+         {Expected{1, 223, 0x0F}, Expected{2, 220, 0x07}, Expected{3, 219, 0x0F}, Expected{4, 223, 0x7F},
+          Expected{5, 220, 0x78}, Expected{6, 177, 0x7F}, Expected{7, 'X', 0x07}}) {
         EXPECT_EQ(image[cellOffset(e.column, 2)], e.glyph) << "column " << e.column;
         EXPECT_EQ(image[cellOffset(e.column, 2) + 1], e.attribute) << "column " << e.column;
     }

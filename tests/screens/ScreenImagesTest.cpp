@@ -13,16 +13,19 @@ namespace {
 
 using zorkat::cellOffset;
 using zorkat::ScreenImage;
-using zorkat::ScreenImageId;
 using zorkat::screenImageFor;
+using zorkat::ScreenImageId;
 
 struct Named {
     const char* name;
     ScreenImageId id;
 };
-const Named allPictures[] = {{"Intro", ScreenImageId::Intro},           {"MainMenu", ScreenImageId::MainMenu},
-                             {"ArtistForm", ScreenImageId::ArtistForm}, {"MusikForm", ScreenImageId::MusikForm},
-                             {"CourierForm", ScreenImageId::CourierForm}, {"DistForm", ScreenImageId::DistForm}};
+const Named allPictures[] = {{"Intro", ScreenImageId::Intro},
+                             {"MainMenu", ScreenImageId::MainMenu},
+                             {"ArtistForm", ScreenImageId::ArtistForm},
+                             {"MusikForm", ScreenImageId::MusikForm},
+                             {"CourierForm", ScreenImageId::CourierForm},
+                             {"DistForm", ScreenImageId::DistForm}};
 const Named formPictures[] = {{"ArtistForm", ScreenImageId::ArtistForm},
                               {"MusikForm", ScreenImageId::MusikForm},
                               {"CourierForm", ScreenImageId::CourierForm},
@@ -31,7 +34,9 @@ const Named formPictures[] = {{"ArtistForm", ScreenImageId::ArtistForm},
 std::uint8_t glyphAt(const ScreenImage& image, int column, int row) { return image[cellOffset(column, row)]; }
 std::uint8_t attributeAt(const ScreenImage& image, int column, int row) { return image[cellOffset(column, row) + 1]; }
 int foregroundAt(const ScreenImage& image, int column, int row) { return attributeAt(image, column, row) & 0x0F; }
-int backgroundAt(const ScreenImage& image, int column, int row) { return (attributeAt(image, column, row) >> 4) & 0x07; }
+int backgroundAt(const ScreenImage& image, int column, int row) {
+    return (attributeAt(image, column, row) >> 4) & 0x07;
+}
 
 std::uint8_t byteOf(char32_t c) {
     const auto byte = zorkat::cp437::fromUnicode(c);
@@ -99,49 +104,49 @@ std::vector<PlacedText> artistFamilyTexts() {
 std::vector<PlacedText> artistFormTexts() {
     auto texts = artistFamilyTexts();
     texts.insert(texts.end(), {
-        {26, 2, U"A R T     A P P"},
-        {1, 3, U"┌──┘ART  APP┌"},
-        {42, 5, U"Years as artist:"},
-        {42, 6, U"Previous Affils:"},
-        {42, 7, U"1."},
-        {42, 8, U"2."},
-        {41, 20, U"6."},
-        {4, 22, U"Please ZiP this Up With One of your better ANSiS Using your Abriviation"},
-        {11, 23, footerSample},
-    });
+                                  {26, 2, U"A R T     A P P"},
+                                  {1, 3, U"┌──┘ART  APP┌"},
+                                  {42, 5, U"Years as artist:"},
+                                  {42, 6, U"Previous Affils:"},
+                                  {42, 7, U"1."},
+                                  {42, 8, U"2."},
+                                  {41, 20, U"6."},
+                                  {4, 22, U"Please ZiP this Up With One of your better ANSiS Using your Abriviation"},
+                                  {11, 23, footerSample},
+                              });
     return texts;
 }
 
 std::vector<PlacedText> musikFormTexts() {
     auto texts = artistFamilyTexts();
     texts.insert(texts.end(), {
-        {22, 2, U"M U S i K       A P P"},
-        {1, 3, U"┌──┘MUSiK APP┌"},
-        {42, 5, U"Years as MUSiCiAN:"},
-        {42, 6, U"Previous Affils:"},
-        {42, 7, U"1."},
-        {42, 8, U"2."},
-        {41, 20, U"6."},
-        {2, 22, U"Please ZiP this Up With One of your better Mods using your Abriviation"},
-        {11, 23, footerSample},
-    });
+                                  {22, 2, U"M U S i K       A P P"},
+                                  {1, 3, U"┌──┘MUSiK APP┌"},
+                                  {42, 5, U"Years as MUSiCiAN:"},
+                                  {42, 6, U"Previous Affils:"},
+                                  {42, 7, U"1."},
+                                  {42, 8, U"2."},
+                                  {41, 20, U"6."},
+                                  {2, 22, U"Please ZiP this Up With One of your better Mods using your Abriviation"},
+                                  {11, 23, footerSample},
+                              });
     return texts;
 }
 
 std::vector<PlacedText> courierFormTexts() {
     auto texts = artistFamilyTexts();
     texts.insert(texts.end(), {
-        {20, 2, U"C O U R i E R   A P P"},
-        {1, 3, U"┌──┘COURiER APP┌"},
-        {42, 4, U"Years as COURiER:"},
-        {42, 5, U"Previous Affils:"},
-        {42, 6, U"1."},
-        {42, 7, U"Present Affils"},
-        {42, 8, U"1."},
-        {42, 9, U"2."},
-        {16, 22, U"Please ZiP this Up using your Abriviation"},
-        {15, 23, footerSample},
-    });
+                                  {20, 2, U"C O U R i E R   A P P"},
+                                  {1, 3, U"┌──┘COURiER APP┌"},
+                                  {42, 4, U"Years as COURiER:"},
+                                  {42, 5, U"Previous Affils:"},
+                                  {42, 6, U"1."},
+                                  {42, 7, U"Present Affils"},
+                                  {42, 8, U"1."},
+                                  {42, 9, U"2."},
+                                  {16, 22, U"Please ZiP this Up using your Abriviation"},
+                                  {15, 23, footerSample},
+                              });
     return texts;
 }
 
@@ -241,9 +246,9 @@ struct InputPlace {
 };
 
 const std::vector<InputPlace> sharedPlaces = {
-    {1, 9, 5, U"ALiAS:", 39},        {2, 15, 6, U"ABRiViATiON:", 39}, {3, 13, 7, U"Real Name:", 39},
-    {4, 11, 8, U"Phone #:", 39},     {5, 14, 9, U"CiTY STaTE:", 39},  {7, 9, 14, U"Name:", 39},
-    {8, 12, 15, U"Phone #:", 39},    {9, 15, 16, U"# of Nodes:", 39}, {10, 12, 17, U"Storage:", 39},
+    {1, 9, 5, U"ALiAS:", 39},     {2, 15, 6, U"ABRiViATiON:", 39}, {3, 13, 7, U"Real Name:", 39},
+    {4, 11, 8, U"Phone #:", 39},  {5, 14, 9, U"CiTY STaTE:", 39},  {7, 9, 14, U"Name:", 39},
+    {8, 12, 15, U"Phone #:", 39}, {9, 15, 16, U"# of Nodes:", 39}, {10, 12, 17, U"Storage:", 39},
     {11, 11, 18, U"Affils:", 39},
 };
 
@@ -270,14 +275,13 @@ std::vector<InputPlace> placesOf(ScreenImageId id) {
                                          {15, 45, 9, U"2.", 80}});
             break;
         case ScreenImageId::DistForm:
-            return {{1, 13, 5, U"BBS Name:", 39},    {2, 12, 6, U"Phone #:", 39},     {3, 15, 7, U"# of Nodes:", 39},
-                    {4, 12, 8, U"Storage:", 39},     {5, 13, 9, U"Affils:1.", 39},    {6, 13, 10, U"2.", 39},
-                    {7, 13, 11, U"Software:", 39},   {8, 11, 12, U"Nets:1.", 39},     {9, 11, 13, U"2.", 39},
+            return {{1, 13, 5, U"BBS Name:", 39},     {2, 12, 6, U"Phone #:", 39},     {3, 15, 7, U"# of Nodes:", 39},
+                    {4, 12, 8, U"Storage:", 39},      {5, 13, 9, U"Affils:1.", 39},    {6, 13, 10, U"2.", 39},
+                    {7, 13, 11, U"Software:", 39},    {8, 11, 12, U"Nets:1.", 39},     {9, 11, 13, U"2.", 39},
                     {10, 15, 14, U"# oF USERS:", 39}, {11, 14, 16, U"Supported:", 39}, {12, 48, 5, U"ALiAS:", 80},
-                    {13, 54, 6, U"ABRiViATiON:", 80}, {14, 52, 7, U"Real Name:", 80}, {15, 50, 8, U"Phone #:", 80},
+                    {13, 54, 6, U"ABRiViATiON:", 80}, {14, 52, 7, U"Real Name:", 80},  {15, 50, 8, U"Phone #:", 80},
                     {16, 53, 9, U"CiTY STaTE:", 80}};
-        default:
-            return {};
+        default: return {};
     }
     return places;
 }
@@ -313,7 +317,8 @@ TEST(ScreenImages, InputPlacesAndNoteLinesAreBlank) {
             const std::u32string label{U'0' + static_cast<char32_t>(line), U'.'};
             EXPECT_TRUE(misplacedTexts(image, {{41, row, label}}).empty()) << picture.name << " note label " << line;
             for (int column = 43; column <= 80; ++column) {
-                EXPECT_EQ(glyphAt(image, column, row), ' ') << picture.name << " note row " << row << ", column " << column;
+                EXPECT_EQ(glyphAt(image, column, row), ' ')
+                    << picture.name << " note row " << row << ", column " << column;
             }
         }
         // One note label per note line: none below the last.
@@ -343,10 +348,8 @@ std::vector<Side> sidesOf(ScreenImageId id) {
             return {{1, 4, 9, true}, {40, 5, 9, false}, {1, 14, 18, false}, {40, 14, 18, false}};
         case ScreenImageId::CourierForm:
             return {{1, 4, 9, true}, {40, 4, 9, false}, {1, 13, 18, false}, {40, 13, 18, false}};
-        case ScreenImageId::DistForm:
-            return {{1, 5, 10, false}, {40, 5, 9, true}, {40, 13, 18, false}};
-        default:
-            return {};
+        case ScreenImageId::DistForm: return {{1, 5, 10, false}, {40, 5, 9, true}, {40, 13, 18, false}};
+        default: return {};
     }
 }
 
@@ -379,7 +382,8 @@ TEST(ScreenImages, FormsAreOnBlackWithFramesStartingInCyan) {
         const ScreenImage& image = screenImageFor(picture.id);
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
-                ASSERT_EQ(backgroundAt(image, column, row), 0) << picture.name << " row " << row << ", column " << column;
+                ASSERT_EQ(backgroundAt(image, column, row), 0)
+                    << picture.name << " row " << row << ", column " << column;
             }
         }
         const int topRow = picture.id == ScreenImageId::DistForm ? 4 : 3;
@@ -436,7 +440,8 @@ TEST(ScreenImages, IntroIsDrawnOnlyWithBlocksAndShades) {
             const int fore = foregroundAt(intro, column, row);
             const bool emblem = row >= 4 && row <= 8 && column >= 33 && column <= 41;
             if (!emblem) {
-                EXPECT_TRUE(fore == 15 || fore == 7 || fore == 8) << "colour " << fore << " at row " << row << ", column " << column;
+                EXPECT_TRUE(fore == 15 || fore == 7 || fore == 8)
+                    << "colour " << fore << " at row " << row << ", column " << column;
             }
             if (glyph >= 176 && glyph <= 178 && fore == 15 && backgroundAt(intro, column, row) == 7) ++shadedOnGrey;
         }
@@ -451,7 +456,8 @@ TEST(ScreenImages, IntroHasAYellowEmblemInRows4To8Columns33To41) {
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
             if (glyphAt(intro, column, row) == ' ' || foregroundAt(intro, column, row) != 14) continue;
-            EXPECT_TRUE(row >= 4 && row <= 8 && column >= 33 && column <= 41) << "yellow at row " << row << ", column " << column;
+            EXPECT_TRUE(row >= 4 && row <= 8 && column >= 33 && column <= 41)
+                << "yellow at row " << row << ", column " << column;
             ++yellow;
         }
     }
@@ -517,13 +523,9 @@ TEST(ScreenImages, MainMenuHelpBox) {
     EXPECT_NE(glyphAt(menu, 80, 14), ' ') << "the top edge reaches the right edge";
     EXPECT_TRUE(foregroundAt(menu, 64, 14) == 15 || foregroundAt(menu, 64, 14) == 7);
     EXPECT_EQ(foregroundAt(menu, 80, 14), 8) << "the edge thins out in dark grey";
-    const std::vector<PlacedText> legends = {{66, 15, U"Spacebar to Tag"},
-                                             {66, 16, U"[Esc] to EXiT"},
-                                             {66, 17, U"▲"},
-                                             {68, 17, U"φ"},
-                                             {70, 17, U"▼"},
-                                             {72, 17, U"to choose"},
-                                             {67, 18, U"Enter to apply"}};
+    const std::vector<PlacedText> legends = {
+        {66, 15, U"Spacebar to Tag"}, {66, 16, U"[Esc] to EXiT"}, {66, 17, U"▲"}, {68, 17, U"φ"}, {70, 17, U"▼"},
+        {72, 17, U"to choose"},       {67, 18, U"Enter to apply"}};
     EXPECT_TRUE(misplacedTexts(menu, legends).empty());
     EXPECT_EQ(glyphAt(menu, 66, 17), 30);
     EXPECT_EQ(glyphAt(menu, 68, 17), 237);

@@ -80,7 +80,8 @@ TEST(FrameRenderer, EverySequenceOfFramesEndsExactlyOnTheLast) {
 TEST(FrameRenderer, EveryCodePageByteShowsItsGlyph) {
     Rig rig;
     ScreenImage image = filled(' ', 0x07);
-    for (int byte = 0; byte < 256; ++byte) put(image, 1 + byte % 64, 1 + byte / 64, static_cast<std::uint8_t>(byte), 0x1E);
+    for (int byte = 0; byte < 256; ++byte)
+        put(image, 1 + byte % 64, 1 + byte / 64, static_cast<std::uint8_t>(byte), 0x1E);
     rig.show(image);
     EXPECT_EQ(rig.differences(image), std::vector<std::string>{});
     EXPECT_EQ(rig.terminal.cellAt(2, 1).glyph, U'☺');
@@ -160,10 +161,10 @@ TEST(FrameRenderer, PcColourNumbersBecomeTheMatchingSgrColours) {
         const char* trueColourForeground;
     };
     const ColourCase table[] = {
-        {colour::blue, "34", "38;2;0;0;170"},        {colour::cyan, "36", "38;2;0;170;170"},
-        {colour::red, "31", "38;2;170;0;0"},         {colour::brown, "33", "38;2;170;85;0"},
-        {colour::darkGrey, "90", "38;2;85;85;85"},   {colour::lightBlue, "94", "38;2;85;85;255"},
-        {colour::yellow, "93", "38;2;255;255;85"},   {colour::white, "97", "38;2;255;255;255"},
+        {colour::blue, "34", "38;2;0;0;170"},      {colour::cyan, "36", "38;2;0;170;170"},
+        {colour::red, "31", "38;2;170;0;0"},       {colour::brown, "33", "38;2;170;85;0"},
+        {colour::darkGrey, "90", "38;2;85;85;85"}, {colour::lightBlue, "94", "38;2;85;85;255"},
+        {colour::yellow, "93", "38;2;255;255;85"}, {colour::white, "97", "38;2;255;255;255"},
     };
     for (const auto& c : table) {
         EXPECT_EQ(foregroundParameter(c.pc, ColourDepth::sgr16), c.sgr16Foreground);
@@ -186,7 +187,7 @@ TEST(FrameRenderer, BlinkingCellsShowAndHideTheirGlyphOnly) {
     EXPECT_EQ(rig.terminal.rowText(24), U"");
     const std::string shown = rig.show(image, {}, true);
     EXPECT_EQ(rig.differences(image, BlinkPhase::shown), std::vector<std::string>{});
-    EXPECT_EQ(shown.find('#'), std::string::npos);  // steady cells are left alone
+    EXPECT_EQ(shown.find('#'), std::string::npos);       // steady cells are left alone
     EXPECT_EQ(shown.find("\x1b[5"), std::string::npos);  // no terminal blink, which may show as bold
 }
 
@@ -245,10 +246,11 @@ TEST(CursorMotion, ShortestMoveFromWhereTheCursorIs) {
         const char* bytes;
     };
     const MoveCase table[] = {
-        {std::nullopt, {1, 1}, "\x1b[H"},   {std::nullopt, {1, 7}, "\x1b[7H"},  {std::nullopt, {12, 7}, "\x1b[7;12H"},
-        {Place{5, 5}, {5, 5}, ""},          {Place{5, 5}, {1, 5}, "\r"},        {Place{5, 5}, {6, 5}, "\x1b[C"},
-        {Place{20, 5}, {18, 5}, "\x1b[2D"},   {Place{5, 5}, {5, 2}, "\x1b[3A"},   {Place{50, 5}, {1, 6}, "\r\n"},
-        {Place{50, 5}, {70, 20}, "\x1b[20;70H"},
+        {std::nullopt, {1, 1}, "\x1b[H"},      {std::nullopt, {1, 7}, "\x1b[7H"},
+        {std::nullopt, {12, 7}, "\x1b[7;12H"}, {Place{5, 5}, {5, 5}, ""},
+        {Place{5, 5}, {1, 5}, "\r"},           {Place{5, 5}, {6, 5}, "\x1b[C"},
+        {Place{20, 5}, {18, 5}, "\x1b[2D"},    {Place{5, 5}, {5, 2}, "\x1b[3A"},
+        {Place{50, 5}, {1, 6}, "\r\n"},        {Place{50, 5}, {70, 20}, "\x1b[20;70H"},
     };
     for (const auto& c : table) EXPECT_EQ(cursorMotion(c.from, c.to), c.bytes) << c.to.column << "," << c.to.row;
 }

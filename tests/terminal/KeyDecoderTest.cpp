@@ -18,7 +18,9 @@ struct Case {
 
 Key ch(std::uint8_t c) { return Key{c, 0}; }
 Key ext(std::uint8_t s) { return Key{0, s}; }
-constexpr std::uint8_t f(int n) { return n <= 10 ? static_cast<std::uint8_t>(scan::f1 + n - 1) : n == 11 ? scan::f11 : scan::f12; }
+constexpr std::uint8_t f(int n) {
+    return n <= 10 ? static_cast<std::uint8_t>(scan::f1 + n - 1) : n == 11 ? scan::f11 : scan::f12;
+}
 
 // Whole input, then the burst ends (as after the Esc delay).
 std::vector<Key> decodeAll(const std::string& bytes, KeyDecoderOptions options = {}) {
@@ -57,7 +59,10 @@ const std::vector<Case> cases = {
     {"lone esc", "\x1b", {ch(27)}},
     {"esc esc", "\x1b\x1b", {ch(27), ch(27)}},
     {"esc before a cursor key", "\x1b\x1b[A", {ch(27), ext(scan::up)}},
-    {"alt with a letter is dropped whole", "\x1b" "ab", {ch('b')}},
+    {"alt with a letter is dropped whole",
+     "\x1b"
+     "ab",
+     {ch('b')}},
     {"alt with a non-ASCII letter is dropped whole", "\x1b\xc3\xa4x", {ch('x')}},
     // xterm CSI and SS3
     {"csi arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {ext(scan::up), ext(scan::down), ext(scan::right), ext(scan::left)}},
@@ -66,10 +71,12 @@ const std::vector<Case> cases = {
     {"f1 to f4 by ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {ext(f(1)), ext(f(2)), ext(f(3)), ext(f(4))}},
     {"modifiers ignored", "\x1b[1;5A\x1b[1;2P\x1b[3;5~\x1bO2Q", {ext(scan::up), ext(f(1)), ext(scan::del), ext(f(2))}},
     // VT220 numbered keys
-    {"editing keypad", "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
+    {"editing keypad",
+     "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
      {ext(scan::home), ext(scan::insert), ext(scan::del), ext(scan::end), ext(scan::pageUp), ext(scan::pageDown)}},
     {"rxvt home and end", "\x1b[7~\x1b[8~", {ext(scan::home), ext(scan::end)}},
-    {"function keys", "\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
+    {"function keys",
+     "\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
      {ext(f(1)), ext(f(5)), ext(f(6)), ext(f(10)), ext(f(11)), ext(f(12))}},
     // Linux console
     {"linux console f1 to f5", "\x1b[[A\x1b[[B\x1b[[E", {ext(f(1)), ext(f(2)), ext(f(5))}},

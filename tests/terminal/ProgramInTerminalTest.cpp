@@ -2,23 +2,23 @@
 // console model holds, cell by cell, and leaves the terminal as it found it however it ends.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <array>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "Cp437.h"
 #include "ProgramFlow.h"
 #include "ProgramStop.h"
 #include "PtyProcess.h"
 #include "ScreenComparison.h"
 #include "ScriptedKeys.h"
-#include "TypedKeys.h"
-#include "Cp437.h"
-#include "Utf8.h"
 #include "TextAttribute.h"
+#include "TypedKeys.h"
+#include "Utf8.h"
 
 namespace zorkat::testing {
 namespace {
@@ -91,7 +91,8 @@ protected:
         const Place cursor{origin.column + model.cursor.column - 1, origin.row + model.cursor.row - 1};
         const ScreenExpectation expectation{origin, depth, BlinkPhase::either};
         auto shown = [&] {
-            return screenDifferences(pty->screen(), model.cells, expectation).empty() && pty->screen().cursor() == cursor;
+            return screenDifferences(pty->screen(), model.cells, expectation).empty() &&
+                   pty->screen().cursor() == cursor;
         };
         pty->pumpUntil(shown);
         EXPECT_EQ(screenDifferences(pty->screen(), model.cells, expectation), std::vector<std::string>{});
@@ -288,8 +289,7 @@ struct PipeRun {
     std::string output;
 };
 
-PipeRun runWithPipes(const std::string& input, const std::filesystem::path& directory,
-                     const char* locale = "C.UTF-8") {
+PipeRun runWithPipes(const std::string& input, const std::filesystem::path& directory, const char* locale = "C.UTF-8") {
     std::array<int, 2> in{}, out{};
     if (pipe(in.data()) != 0 || pipe(out.data()) != 0) return {};
     const pid_t child = fork();
@@ -310,7 +310,8 @@ PipeRun runWithPipes(const std::string& input, const std::filesystem::path& dire
     PipeRun run;
     std::array<char, 65536> buffer{};
     ssize_t n = 0;
-    while ((n = read(out[0], buffer.data(), buffer.size())) > 0) run.output.append(buffer.data(), static_cast<std::size_t>(n));
+    while ((n = read(out[0], buffer.data(), buffer.size())) > 0)
+        run.output.append(buffer.data(), static_cast<std::size_t>(n));
     close(out[0]);
     int status = 0;
     waitpid(child, &status, 0);

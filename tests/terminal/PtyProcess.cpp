@@ -1,16 +1,16 @@
 #include "PtyProcess.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -22,8 +22,8 @@ std::vector<std::string> environmentFor(const PtyProgram& program) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view entry(*e);
-        const bool ours = entry.starts_with("TERM=") || entry.starts_with("COLORTERM=") ||
-                          entry.starts_with("LANG=") || entry.starts_with("LC_");
+        const bool ours = entry.starts_with("TERM=") || entry.starts_with("COLORTERM=") || entry.starts_with("LANG=") ||
+                          entry.starts_with("LC_");
         if (!ours) env.emplace_back(entry);
     }
     env.emplace_back("TERM=xterm-256color");

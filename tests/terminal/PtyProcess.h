@@ -2,13 +2,13 @@
 // Runs a program in a pseudo-terminal as an interactive shell would: in its own session, in a
 // foreground process group of its own, with the test on the other side of the terminal. All it
 // writes goes into a VirtualTerminal.
+#include <sys/types.h>
+#include <termios.h>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
-#include <termios.h>
 #include <vector>
 
 #include "VirtualTerminal.h"

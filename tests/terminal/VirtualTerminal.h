@@ -40,7 +40,7 @@ public:
     void resize(int columns, int rows);
 
     [[nodiscard]] SeenCell cellAt(int column, int row) const;  // 1-based
-    [[nodiscard]] std::u32string rowText(int row) const;        // trailing blanks removed
+    [[nodiscard]] std::u32string rowText(int row) const;       // trailing blanks removed
     [[nodiscard]] terminal::Place cursor() const;
     [[nodiscard]] bool cursorVisible() const { return observed_.cursorVisible; }
     [[nodiscard]] bool onAlternateScreen() const { return observed_.alternateScreen; }

@@ -13,9 +13,9 @@ namespace {
 constexpr int cellWidth = 8, cellHeight = 16;
 constexpr int imageWidth = cellWidth * screenColumns, imageHeight = cellHeight * screenRows;
 
-constexpr std::array<std::uint32_t, 16> vgaPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr std::array<std::uint32_t, 16> vgaPalette = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // Whether pixel (x, y) of a cell is foreground for the glyphs drawn without a font.
 std::optional<bool> blockPixel(std::uint8_t glyph, int x, int y) {
@@ -25,10 +25,14 @@ std::optional<bool> blockPixel(std::uint8_t glyph, int x, int y) {
         case 223: return y < cellHeight / 2;
         case 221: return x < cellWidth / 2;
         case 222: return x >= cellWidth / 2;
-        case 176: return (y % 4 == 0 && x % 4 == 1) || (y % 4 == 2 && x % 4 == 3);   // 25 %
-        case 177: return (x + y) % 2 == 0;                                              // 50 %
-        case 178: return !((y % 4 == 0 && x % 4 == 1) || (y % 4 == 2 && x % 4 == 3)) && !((y % 2 == 1) && (x % 4 == 2));  // ~75 %
-        case 32: case 0: case 255: return false;
+        case 176: return (y % 4 == 0 && x % 4 == 1) || (y % 4 == 2 && x % 4 == 3);  // 25 %
+        case 177: return (x + y) % 2 == 0;                                          // 50 %
+        case 178:
+            return !((y % 4 == 0 && x % 4 == 1) || (y % 4 == 2 && x % 4 == 3)) &&
+                   !((y % 2 == 1) && (x % 4 == 2));  // ~75 %
+        case 32:
+        case 0:
+        case 255: return false;
         default: return std::nullopt;
     }
 }
@@ -85,7 +89,8 @@ std::uint16_t read16(const std::vector<std::uint8_t>& d, std::size_t i) {
     return static_cast<std::uint16_t>(d[i] | (d[i + 1] << 8));
 }
 std::uint32_t read32(const std::vector<std::uint8_t>& d, std::size_t i) {
-    return static_cast<std::uint32_t>(d[i] | (d[i + 1] << 8) | (d[i + 2] << 16)) | (static_cast<std::uint32_t>(d[i + 3]) << 24);
+    return static_cast<std::uint32_t>(d[i] | (d[i + 1] << 8) | (d[i + 2] << 16)) |
+           (static_cast<std::uint32_t>(d[i + 3]) << 24);
 }
 
 }  // namespace
@@ -105,16 +110,21 @@ std::optional<PsfFont> loadPsfFont(const std::string& path) {
         const std::size_t count = (d[2] & 1) ? 512 : 256, size = d[3];
         font.height = d[3];
         if (d.size() < 4 + count * size) return std::nullopt;
-        for (std::size_t g = 0; g < count; ++g) font.glyphs.emplace_back(d.begin() + static_cast<std::ptrdiff_t>(4 + g * size), d.begin() + static_cast<std::ptrdiff_t>(4 + (g + 1) * size));
+        for (std::size_t g = 0; g < count; ++g)
+            font.glyphs.emplace_back(d.begin() + static_cast<std::ptrdiff_t>(4 + g * size),
+                                     d.begin() + static_cast<std::ptrdiff_t>(4 + (g + 1) * size));
         std::size_t i = 4 + count * size, glyph = 0;
         bool inSequence = false;
         if (d[2] & 0x06) {
             while (i + 1 < d.size() && glyph < count) {
                 const std::uint16_t u = read16(d, i);
                 i += 2;
-                if (u == 0xFFFF) ++glyph, inSequence = false;
-                else if (u == 0xFFFE) inSequence = true;
-                else if (!inSequence) font.unicode.emplace_back(u, glyph);
+                if (u == 0xFFFF)
+                    ++glyph, inSequence = false;
+                else if (u == 0xFFFE)
+                    inSequence = true;
+                else if (!inSequence)
+                    font.unicode.emplace_back(u, glyph);
             }
         }
         return font;
@@ -124,14 +134,25 @@ std::optional<PsfFont> loadPsfFont(const std::string& path) {
         font.height = static_cast<int>(read32(d, 24));
         font.width = static_cast<int>(read32(d, 28));
         if (d.size() < header + count * size) return std::nullopt;
-        for (std::size_t g = 0; g < count; ++g) font.glyphs.emplace_back(d.begin() + static_cast<std::ptrdiff_t>(header + g * size), d.begin() + static_cast<std::ptrdiff_t>(header + (g + 1) * size));
+        for (std::size_t g = 0; g < count; ++g)
+            font.glyphs.emplace_back(d.begin() + static_cast<std::ptrdiff_t>(header + g * size),
+                                     d.begin() + static_cast<std::ptrdiff_t>(header + (g + 1) * size));
         std::size_t i = header + count * size, glyph = 0;
         bool inSequence = false;
         if (flags & 1) {
             while (i < d.size() && glyph < count) {
                 const std::uint8_t lead = d[i];
-                if (lead == 0xFF) { ++glyph; ++i; inSequence = false; continue; }
-                if (lead == 0xFE) { inSequence = true; ++i; continue; }
+                if (lead == 0xFF) {
+                    ++glyph;
+                    ++i;
+                    inSequence = false;
+                    continue;
+                }
+                if (lead == 0xFE) {
+                    inSequence = true;
+                    ++i;
+                    continue;
+                }
                 int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
                 char32_t c = extra == 0 ? char32_t{lead} : static_cast<char32_t>(lead & (0x3F >> extra));
                 ++i;

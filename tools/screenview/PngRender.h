@@ -14,7 +14,7 @@ namespace zorkat::screenview {
 
 struct PsfFont {
     int width = 8, height = 16;
-    std::vector<std::vector<std::uint8_t>> glyphs;  // one bitmap per glyph, rows of (width+7)/8 bytes
+    std::vector<std::vector<std::uint8_t>> glyphs;          // one bitmap per glyph, rows of (width+7)/8 bytes
     std::vector<std::pair<char32_t, std::size_t>> unicode;  // code point -> glyph index
     [[nodiscard]] const std::vector<std::uint8_t>* glyphFor(char32_t c) const;
 };

@@ -25,15 +25,15 @@ std::vector<std::uint8_t> binFileOf(const ScreenImage& image, std::string_view t
     putText(out, "SAUCE", 5);
     putText(out, "00", 2);
     putText(out, title, 35);
-    putText(out, "ZORKAT art crew", 20);   // Author
-    putText(out, "ZORKAT", 20);            // Group
-    putText(out, "19940101", 8);           // Date CCYYMMDD, fixed so the file is reproducible
+    putText(out, "ZORKAT art crew", 20);  // Author
+    putText(out, "ZORKAT", 20);           // Group
+    putText(out, "19940101", 8);          // Date CCYYMMDD, fixed so the file is reproducible
     putLittleEndian(out, static_cast<std::uint32_t>(image.size()), 4);  // FileSize
     out.push_back(dataTypeBinaryText);
     out.push_back(fileTypeHalfWidth);
     for (int i = 0; i < 4; ++i) putLittleEndian(out, 0, 2);  // TInfo1-4: unused for BinaryText
-    out.push_back(0);                // Comments: none
-    out.push_back(0);                // TFlags: blink mode, no letter-spacing or aspect preference
+    out.push_back(0);                                        // Comments: none
+    out.push_back(0);  // TFlags: blink mode, no letter-spacing or aspect preference
     std::string_view font = "IBM VGA";
     for (std::size_t i = 0; i < 22; ++i) out.push_back(i < font.size() ? static_cast<std::uint8_t>(font[i]) : 0);
     return out;

@@ -58,8 +58,9 @@ std::string terminalText(const zorkat::ScreenImage& image) {
             const int attribute = image[zorkat::cellOffset(column, row) + 1];
             if (attribute != last) {
                 const int fore = attribute & 0x0F, back = (attribute >> 4) & 0x07;
-                out += "\x1b[0;" + std::to_string((fore >= 8 ? 90 : 30) + ansiOfPc[static_cast<std::size_t>(fore & 7)]) +
-                       ";" + std::to_string(40 + ansiOfPc[static_cast<std::size_t>(back)]) +
+                out += "\x1b[0;" +
+                       std::to_string((fore >= 8 ? 90 : 30) + ansiOfPc[static_cast<std::size_t>(fore & 7)]) + ";" +
+                       std::to_string(40 + ansiOfPc[static_cast<std::size_t>(back)]) +
                        ((attribute & 0x80) != 0 ? ";5" : "") + "m";
                 last = attribute;
             }
@@ -106,11 +107,16 @@ int main(int argc, char** argv) {
     int scale = 1;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (i + 1 >= args.size()) return usage();
-        if (args[i] == "--bin") binPath = args[++i];
-        else if (args[i] == "--png") pngPath = args[++i];
-        else if (args[i] == "--font") fontPath = args[++i];
-        else if (args[i] == "--scale") scale = std::atoi(args[++i].c_str());
-        else return usage();
+        if (args[i] == "--bin")
+            binPath = args[++i];
+        else if (args[i] == "--png")
+            pngPath = args[++i];
+        else if (args[i] == "--font")
+            fontPath = args[++i];
+        else if (args[i] == "--scale")
+            scale = std::atoi(args[++i].c_str());
+        else
+            return usage();
     }
     if (binPath.empty() && pngPath.empty()) {
         std::cout << terminalText(image) << std::flush;

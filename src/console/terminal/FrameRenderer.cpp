@@ -73,7 +73,8 @@ void FrameRenderer::moveTo(std::string& out, Place to, int rowIndex) {
         for (int column = terminalCursor_->column; column < to.column && possible; ++column) {
             const auto& cell = shown_[static_cast<std::size_t>(rowIndex * screenColumns + (column - o.column))];
             possible = cell && penDraws(*cell);
-            if (possible) appendGlyph(reprint, isBlankGlyph(cell->glyph) ? std::uint8_t{32} : cell->glyph, style_.charset);
+            if (possible)
+                appendGlyph(reprint, isBlankGlyph(cell->glyph) ? std::uint8_t{32} : cell->glyph, style_.charset);
         }
         if (possible && reprint.size() < move.size()) move = std::move(reprint);
     }
@@ -110,10 +111,9 @@ std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool 
     constexpr std::size_t rowBytes = 2 * screenColumns;
     for (int row = 0; row < screenRows; ++row) {
         const std::size_t rowStart = static_cast<std::size_t>(row) * rowBytes;
-        if (sameBlinkPhase &&
-            std::equal(cells.begin() + static_cast<std::ptrdiff_t>(rowStart),
-                       cells.begin() + static_cast<std::ptrdiff_t>(rowStart + rowBytes),
-                       lastFrame_->begin() + static_cast<std::ptrdiff_t>(rowStart))) {
+        if (sameBlinkPhase && std::equal(cells.begin() + static_cast<std::ptrdiff_t>(rowStart),
+                                         cells.begin() + static_cast<std::ptrdiff_t>(rowStart + rowBytes),
+                                         lastFrame_->begin() + static_cast<std::ptrdiff_t>(rowStart))) {
             continue;
         }
         for (int column = 0; column < screenColumns; ++column) {

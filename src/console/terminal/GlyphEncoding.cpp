@@ -10,10 +10,10 @@ namespace zorkat::terminal {
 namespace {
 // Stand-ins for the symbol glyphs 0-31, taken from the printable part of code page 437.
 constexpr std::array<std::uint8_t, 32> printableStandIn = {
-    ' ',  'o',  'o',  'v',  0xFE, '+',  '+',  0xF9,   // blank ☺ ☻ ♥ ♦ ♣ ♠ •
-    0xDB, 'o',  0xDB, 'o',  'o',  'd',  'd',  '*',   // ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
-    '>',  '<',  0xB3, '!',  'P',  'S',  0xDC, 0xB3,  // ► ◄ ↕ ‼ ¶ § ▬ ↨
-    '^',  'v',  '>',  '<',  0xC0, '-',  '^',  'v',   // ↑ ↓ → ← ∟ ↔ ▲ ▼
+    ' ',  'o', 'o',  'v', 0xFE, '+', '+',  0xF9,  // blank ☺ ☻ ♥ ♦ ♣ ♠ •
+    0xDB, 'o', 0xDB, 'o', 'o',  'd', 'd',  '*',   // ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
+    '>',  '<', 0xB3, '!', 'P',  'S', 0xDC, 0xB3,  // ► ◄ ↕ ‼ ¶ § ▬ ↨
+    '^',  'v', '>',  '<', 0xC0, '-', '^',  'v',   // ↑ ↓ → ← ∟ ↔ ▲ ▼
 };
 constexpr std::uint8_t houseStandIn = '^';  // ⌂
 }  // namespace

@@ -50,16 +50,24 @@ std::optional<std::uint8_t> scanOfLetter(std::uint8_t finalByte) {
 // VT220 style `ESC [ n ~`: the number names the key.
 std::optional<std::uint8_t> scanOfNumber(unsigned number) {
     switch (number) {
-        case 1: case 7: return scan::home;
+        case 1:
+        case 7: return scan::home;
         case 2: return scan::insert;
         case 3: return scan::del;
-        case 4: case 8: return scan::end;
+        case 4:
+        case 8: return scan::end;
         case 5: return scan::pageUp;
         case 6: return scan::pageDown;
-        case 11: case 12: case 13: case 14: case 15:
-            return static_cast<std::uint8_t>(scan::f1 + (number - 11));
-        case 17: case 18: case 19: case 20: case 21:
-            return static_cast<std::uint8_t>(scan::f1 + 5 + (number - 17));
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return static_cast<std::uint8_t>(scan::f1 + (number - 11));
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return static_cast<std::uint8_t>(scan::f1 + 5 + (number - 17));
         case 23: return scan::f11;
         case 24: return scan::f12;
         default: return std::nullopt;

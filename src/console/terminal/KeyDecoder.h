@@ -20,8 +20,8 @@
 namespace zorkat::terminal {
 
 struct KeyDecoderOptions {
-    bool utf8 = true;               // multi-byte input is UTF-8; otherwise every byte is a cp437 key
-    std::uint8_t quitByte = 0x1C;   // Ctrl-\ unless the terminal's settings name another
+    bool utf8 = true;              // multi-byte input is UTF-8; otherwise every byte is a cp437 key
+    std::uint8_t quitByte = 0x1C;  // Ctrl-\ unless the terminal's settings name another
 };
 
 struct DecodedKey {

@@ -1,12 +1,12 @@
 #include "SignalRelay.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace zorkat::terminal {
 
@@ -122,7 +122,8 @@ std::vector<SignalEvent> SignalRelay::takeEvents() {
     for (;;) {
         const ssize_t n = read(wakeReadFd, buffer.data(), buffer.size());
         if (n > 0) {
-            for (ssize_t i = 0; i < n; ++i) events.push_back(static_cast<SignalEvent>(buffer[static_cast<std::size_t>(i)]));
+            for (ssize_t i = 0; i < n; ++i)
+                events.push_back(static_cast<SignalEvent>(buffer[static_cast<std::size_t>(i)]));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

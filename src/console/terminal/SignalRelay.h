@@ -2,10 +2,10 @@
 // Signals reach the program through here. The handlers do only what is safe in a handler: raise
 // the break request, write one byte to a self-pipe that wakes the key wait, and for a fatal
 // signal give the terminal back with precomputed bytes before the signal takes its course.
+#include <termios.h>
 #include <csignal>
 #include <optional>
 #include <string_view>
-#include <termios.h>
 #include <vector>
 
 #include "BreakRequest.h"

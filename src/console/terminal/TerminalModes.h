@@ -1,8 +1,8 @@
 #pragma once
 // What taking over the terminal changes, and the bytes that change it back. None of these modes
 // makes the terminal answer, so nothing can leak into the input as keys.
-#include <string_view>
 #include <termios.h>
+#include <string_view>
 
 namespace zorkat::terminal {
 

@@ -1,16 +1,16 @@
 #include "TerminalSession.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "TerminalModes.h"
-#include "TextAttribute.h"
 #include "TerminalTraits.h"
+#include "TextAttribute.h"
 
 namespace zorkat::terminal {
 
@@ -181,8 +181,7 @@ void TerminalSession::readInput() {
 void TerminalSession::handleSignalEvents() {
     for (SignalEvent event : signals_.takeEvents()) {
         switch (event) {
-            case SignalEvent::breakRaised:
-                break;  // the handler raised it already; the wait loop will see it
+            case SignalEvent::breakRaised: break;  // the handler raised it already; the wait loop will see it
             case SignalEvent::resized:
                 renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
                 repaint();

@@ -2,10 +2,10 @@
 // The console's keyboard and screen on a real terminal (or on plain pipes and files). While it
 // lives it owns the terminal: raw input, the alternate screen, the signal handlers. close() (or
 // the destructor) gives everything back exactly as it was found.
+#include <termios.h>
 #include <chrono>
 #include <optional>
 #include <string_view>
-#include <termios.h>
 
 #include "BreakRequest.h"
 #include "Display.h"

@@ -1,7 +1,7 @@
 #include "TerminalTraits.h"
 
-#include <clocale>
 #include <langinfo.h>
+#include <clocale>
 
 namespace zorkat::terminal {
 

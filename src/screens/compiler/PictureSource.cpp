@@ -81,9 +81,9 @@ std::vector<char32_t> framedRow(const SourceLine& line, std::string_view picture
     cells.erase(cells.begin());
     cells.pop_back();
     if (cells.size() != width) {
-        fail(picture, row, static_cast<int>(std::min(cells.size(), width) + 1),
-             std::string(layer) + " row has " + std::to_string(cells.size()) + " cells, needs " +
-                 std::to_string(width));
+        fail(
+            picture, row, static_cast<int>(std::min(cells.size(), width) + 1),
+            std::string(layer) + " row has " + std::to_string(cells.size()) + " cells, needs " + std::to_string(width));
     }
     return cells;
 }
@@ -154,8 +154,8 @@ void checkRowCount(std::string_view picture, const Section& section) {
 void readGlyphs(std::string_view picture, const Section& section, Layers& layers) {
     checkRowCount(picture, section);
     for (int row = 1; row <= screenRows; ++row) {
-        const auto cells = framedRow(section.rows[static_cast<std::size_t>(row - 1)], picture, row,
-                                     screenColumns, "[glyphs]");
+        const auto cells =
+            framedRow(section.rows[static_cast<std::size_t>(row - 1)], picture, row, screenColumns, "[glyphs]");
         for (int column = 1; column <= screenColumns; ++column) {
             const char32_t c = cells[static_cast<std::size_t>(column - 1)];
             const auto byte = cp437::fromUnicode(c);
@@ -221,7 +221,8 @@ std::optional<Cell> cellOfPixels(char32_t top, char32_t bottom, std::string_view
     if (top == U'.' && bottom == U'.') return std::nullopt;
     const auto topShade = shadeCell(top), bottomShade = shadeCell(bottom);
     if (topShade || bottomShade) {
-        if (top != bottom) fail(picture, row, column, "a shade or half-width pixel code must fill both pixels of its cell");
+        if (top != bottom)
+            fail(picture, row, column, "a shade or half-width pixel code must fill both pixels of its cell");
         return topShade;
     }
     const auto topColour = pixelColour(top), bottomColour = pixelColour(bottom);
@@ -234,7 +235,8 @@ std::optional<Cell> cellOfPixels(char32_t top, char32_t bottom, std::string_view
     if (*topColour == *bottomColour) return Cell{fullBlock, *topColour, 0};
     if (*bottomColour == 7) return Cell{upperHalf, *topColour, 7};
     if (*topColour == 7) return Cell{lowerHalf, *bottomColour, 7};
-    fail(picture, row, column, "two pixels of one cell need one of them light grey (the only background besides black)");
+    fail(picture, row, column,
+         "two pixels of one cell need one of them light grey (the only background besides black)");
 }
 
 void layPixels(std::string_view picture, const Section& section, Layers& layers) {
