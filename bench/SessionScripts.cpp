@@ -80,7 +80,7 @@ namespace {
 class ScriptKeys final : public KeySource {
 public:
     explicit ScriptKeys(const std::vector<Key>& keys) : keys_(keys) {}
-    Key waitForKey() override {
+    std::optional<Key> waitForKey() override {
         if (next_ == keys_.size()) throw std::runtime_error("the session waited for a key after its script ended");
         return keys_[next_++];
     }

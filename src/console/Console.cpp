@@ -77,12 +77,12 @@ std::uint8_t Console::nextKeyCode() {
         return scan;
     }
     present();
-    Key key = keys_.waitForKey();
-    if (key.character != 0) return key.character;
-    // A key without a character: its scan code comes with the next readKey. Ctrl-Break's (0, 0)
-    // leaves nothing pending and reads as 3, but its break request stops the program first.
-    if (key.scan == 0) return 3;
-    pendingScan_ = key.scan;
+    const std::optional<Key> key = keys_.waitForKey();
+    // A wait ended by Ctrl-Break reads as 3, but its break request stops the program first.
+    if (!key) return 3;
+    if (key->character != 0) return key->character;
+    // A key without a character: its scan code comes with the next readKey.
+    pendingScan_ = key->scan;
     return 0;
 }
 
@@ -132,7 +132,7 @@ void Console::scrollUp() {
 }
 
 void Console::checkBreak() {
-    if (!break_.take()) return;
+    if (!keys_.breakRequest().take()) return;
     keys_.discardQueuedKeys();
     pendingScan_ = 0;
     putText("^C\r\n");

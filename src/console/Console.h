@@ -1,10 +1,9 @@
 #pragma once
 // The text console: an 80 x 25 screen of cells, a cursor, the current attribute, the keyboard with
-// its pending scan code, the break request, and edited line and number input. It is a pure model:
-// keys come from a KeySource and every frame goes to a Display.
+// its pending scan code, and edited line and number input. It is a pure model: keys (and the break
+// request) come from a KeySource and every frame goes to a Display.
 #include <cstdint>
 
-#include "BreakRequest.h"
 #include "ByteString.h"
 #include "Display.h"
 #include "KeySource.h"
@@ -53,7 +52,6 @@ public:
     [[nodiscard]] std::uint8_t characterAt(int column, int row) const { return cells_[cellOffset(column, row)]; }
     [[nodiscard]] TextAttribute attributeAt(int column, int row) const { return cells_[cellOffset(column, row) + 1]; }
     [[nodiscard]] const LineBuffer& lineBuffer() const { return line_; }
-    BreakRequest& breakRequest() { return break_; }
 
     // Hands the current frame to the display; done before every key wait and at the end of the run.
     void present();
@@ -77,7 +75,6 @@ private:
     Cursor cursor_{};
     TextAttribute attribute_;
     std::uint8_t pendingScan_ = 0;
-    BreakRequest break_;
     LineBuffer line_;
 };
 

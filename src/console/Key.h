@@ -4,7 +4,8 @@
 namespace zorkat {
 
 // One key of the keyboard queue: a character code and the PC scan code of the key. Keys without a
-// character (cursor and function keys) have character 0; Ctrl-Break arrives as (0, 0).
+// character (cursor and function keys) have character 0. Ctrl-Break is not a key: it raises the
+// keyboard's break request.
 struct Key {
     std::uint8_t character = 0;
     std::uint8_t scan = 0;

@@ -24,7 +24,6 @@ struct Outcome {
 
 Outcome runOn(zorkat::terminal::TerminalSession& session) {
     zorkat::Console console(session, session, lightGreyOnBlack);
-    session.routeBreaksTo(console.breakRequest());
     Outcome outcome;
     try {
         zorkat::runApplication(console);

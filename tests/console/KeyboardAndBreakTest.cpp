@@ -55,15 +55,15 @@ TEST_P(BreakCheck, OnlyReadKeyAndWritesLookAtTheFlag) {
     const auto& place = GetParam();
     ConsoleRig rig("kk");
     rig.console.moveCursor(10, 5);
-    rig.console.breakRequest().raise();
+    rig.keys.breakRequest().raise();
     if (!place.looks) {
         place.operation(rig.console);
-        EXPECT_TRUE(rig.console.breakRequest().isRaised());
+        EXPECT_TRUE(rig.keys.breakRequest().isRaised());
         EXPECT_EQ(rig.keys.remaining(), 2u);
         return;
     }
     EXPECT_THROW(place.operation(rig.console), BreakStop);
-    EXPECT_FALSE(rig.console.breakRequest().isRaised());
+    EXPECT_FALSE(rig.keys.breakRequest().isRaised());
     EXPECT_EQ(rig.keys.remaining(), 0u);  // type-ahead discarded
 }
 
@@ -86,7 +86,7 @@ TEST(BreakStop, WritesCaretCAndLineEndAtTheCursorAndEndsWith255) {
     rig.console.setBackColour(4);
     rig.console.moveCursor(20, 8);
     rig.console.writeText("menu");
-    rig.keys.breakAfter(0, rig.console.breakRequest());
+    rig.keys.breakAfter(0);
     const auto stop = testing::stopOf([&] { rig.console.readKey(); });
     ASSERT_TRUE(stop) << "the break request did not stop the program";
     EXPECT_EQ(stop->status, 255);
@@ -99,7 +99,7 @@ TEST(BreakStop, WritesCaretCAndLineEndAtTheCursorAndEndsWith255) {
 TEST(BreakStop, HonouredWhileALineIsTyped) {
     ConsoleRig rig;
     rig.keys.type("abc");
-    rig.keys.breakAfter(2, rig.console.breakRequest());
+    rig.keys.breakAfter(2);
     EXPECT_THROW(rig.console.readLine(), BreakStop);
     EXPECT_EQ(rig.textAt(1, 1, 4), "ab^C");
     EXPECT_EQ(rig.keys.remaining(), 0u);

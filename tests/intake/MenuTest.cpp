@@ -153,7 +153,7 @@ TEST(SelectionMenu, EnterWithNothingTaggedRedrawsTheMenuOnTheSameRow) {
 
 TEST(SelectionMenu, BreakWhileWaitingEndsWith255AndCaretC) {
     MenuRig rig;
-    rig.keys.breakAfter(0, rig.console.breakRequest());
+    rig.keys.breakAfter(0);
     const auto stop = testing::stopOf([&] { rig.menu.runSelectionMenu(); });
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop->status, 255);

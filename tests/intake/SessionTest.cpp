@@ -99,7 +99,7 @@ TEST_F(Session, AfterEnterNoRowIsTaggedAndTheCursorRowStays) {
     tagKinds(rig.keys, {ApplicationKind::Vga});  // cursor ends on row 16
     rig.keys.extended(scan::up).type("\r").type(fullPassAnswers("v")).type("Y\x1b");
     // Stop before the exit steps to look at the menu: break at the final wait.
-    rig.keys.breakAfter(3 + 1 + 1 + fullPassAnswers("v").size() + 1, rig.console.breakRequest());
+    rig.keys.breakAfter(3 + 1 + 1 + fullPassAnswers("v").size() + 1);
     EXPECT_EQ(run(), 255);
     EXPECT_EQ(rig.console.characterAt(7, 15), ' ');
     EXPECT_EQ(rig.console.characterAt(54, 15), ' ');
@@ -130,7 +130,7 @@ TEST_F(Session, ASecondCycleOfAKindReplacesItsFile) {
 }
 
 TEST_F(Session, EscAtTheTitleOnlyLeadsToTheMenu) {
-    rig.keys = testing::ScriptedKeys();
+    rig.keys.discardQueuedKeys();
     rig.keys.type("\x1b").extended(scan::down).type("\x1b");
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(rig.keys.remaining(), 0u);

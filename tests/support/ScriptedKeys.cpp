@@ -12,16 +12,13 @@ ScriptedKeys& ScriptedKeys::press(std::uint8_t character, std::uint8_t scan) {
     return *this;
 }
 
-void ScriptedKeys::breakAfter(std::size_t keysBefore, BreakRequest& breakRequest) {
-    breakTarget_ = &breakRequest;
-    breakAt_ = taken_ + keysBefore;
-}
+void ScriptedKeys::breakAfter(std::size_t keysBefore) { breakAt_ = taken_ + keysBefore; }
 
-Key ScriptedKeys::waitForKey() {
-    if (breakTarget_ != nullptr && taken_ >= breakAt_) {
-        breakTarget_->raise();
-        breakTarget_ = nullptr;
-        return Key{0, 0};  // Ctrl-Break's own key
+std::optional<Key> ScriptedKeys::waitForKey() {
+    if (breakAt_ && taken_ >= *breakAt_) {
+        breakAt_.reset();
+        breakRequest().raise();
+        return std::nullopt;
     }
     if (queue_.empty()) throw ScriptExhausted();
     Key key = queue_.front();

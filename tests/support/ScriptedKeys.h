@@ -31,10 +31,11 @@ public:
     ScriptedKeys& extended(std::uint8_t scan) { return press(0, scan); }
     ScriptedKeys& enter() { return press(13); }
 
-    // Raises `breakRequest` when the console has taken `keysBefore` more keys (0: at the next wait).
-    void breakAfter(std::size_t keysBefore, BreakRequest& breakRequest);
+    // Raises the break request when the console has taken `keysBefore` more keys (0: at the next
+    // wait), as Ctrl-Break pressed at that point would.
+    void breakAfter(std::size_t keysBefore);
 
-    Key waitForKey() override;
+    std::optional<Key> waitForKey() override;
     void discardQueuedKeys() override { queue_.clear(); }
 
     [[nodiscard]] std::size_t remaining() const { return queue_.size(); }
@@ -43,8 +44,7 @@ public:
 private:
     std::deque<Key> queue_;
     std::size_t taken_ = 0;
-    BreakRequest* breakTarget_ = nullptr;
-    std::size_t breakAt_ = 0;
+    std::optional<std::size_t> breakAt_;
 };
 
 class RecordingDisplay final : public Display {

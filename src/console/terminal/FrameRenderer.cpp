@@ -18,14 +18,32 @@ FrameRenderer::FrameRenderer(RenderStyle style, TerminalSize size) : style_(styl
 
 void FrameRenderer::resize(TerminalSize size) {
     size_ = size;
-    repaintAll_ = true;
-    noticeShown_ = false;
+    forgetScreen();
 }
 
 void FrameRenderer::forgetScreen() {
     repaintAll_ = true;
     noticeShown_ = false;
     cursorVisible_ = false;
+    pen_ = Pen{};
+    terminalCursor_.reset();
+    unsent_ = haveFrame_;
+}
+
+void FrameRenderer::setFrame(const ScreenImage& cells, Cursor cursor) {
+    wanted_ = cells;
+    wantedCursor_ = cursor;
+    haveFrame_ = true;
+    unsent_ = true;
+    anyBlinkingGlyph_ = false;
+    for (std::size_t at = 0; at < cells.size(); at += 2) {
+        if (blinks(cells[at + 1]) && !isBlankGlyph(cells[at])) anyBlinkingGlyph_ = true;
+    }
+}
+
+std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool blinkShown) {
+    setFrame(cells, cursor);
+    return render(blinkShown);
 }
 
 bool FrameRenderer::tooSmall() const { return size_.columns < screenColumns || size_.rows < screenRows; }
@@ -82,7 +100,11 @@ void FrameRenderer::moveTo(std::string& out, Place to, int rowIndex) {
     terminalCursor_ = to;
 }
 
-std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool blinkShown) {
+std::string FrameRenderer::render(bool blinkShown) {
+    if (!haveFrame_) return {};
+    unsent_ = false;
+    const ScreenImage& cells = wanted_;
+    const Cursor cursor = wantedCursor_;
     if (tooSmall()) {
         if (noticeShown_) return {};
         noticeShown_ = true;
@@ -97,6 +119,7 @@ std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool 
     if (repaintAll_) {
         out += resetAndClear;  // also blanks the margin around a centred screen
         pen_ = Pen{};
+        terminalCursor_.reset();  // erasing does not move it, but nothing says where it was
         shown_.fill(std::nullopt);
         lastFrame_.reset();
         repaintAll_ = false;

@@ -1,7 +1,8 @@
 #pragma once
-// Turns console frames into terminal output. It remembers what the terminal shows and sends only
-// the cells that differ, with the fewest colour changes and cursor moves; the result is one
-// string, written in one go. Pure: no file descriptors, no clock.
+// Turns console frames into terminal output. It alone keeps both sides of the picture: the frame the
+// terminal should show (the back buffer) and what it shows now (the front buffer). A render sends
+// only the cells that differ, with the fewest colour changes and cursor moves, as one string written
+// in one go. Pure: no file descriptors, no clock.
 #include <array>
 #include <optional>
 #include <string>
@@ -29,15 +30,27 @@ class FrameRenderer {
 public:
     FrameRenderer(RenderStyle style, TerminalSize size);
 
-    // The terminal changed size: the next frame repaints everything.
+    // The terminal changed size: everything it shows is unknown, as after forgetScreen().
     void resize(TerminalSize size);
-    // The terminal's contents are unknown (after it was given back and taken again).
+    // Drops every assumption about the terminal (contents, colours, cursor place and visibility):
+    // the next render repaints everything and moves the cursor absolutely.
     void forgetScreen();
 
-    // The output that makes the terminal show `cells` with the cursor at `cursor`. Blinking cells
-    // show their glyph when `blinkShown`, otherwise only their background.
+    // The frame the terminal should show from the next render on.
+    void setFrame(const ScreenImage& cells, Cursor cursor);
+    // The output that makes the terminal show the frame set last. Blinking cells show their glyph
+    // when `blinkShown`, otherwise only their background. Empty before the first frame.
+    std::string render(bool blinkShown);
+    // Both steps at once.
     std::string render(const ScreenImage& cells, Cursor cursor, bool blinkShown);
 
+    [[nodiscard]] bool hasFrame() const { return haveFrame_; }
+    // A frame was set that no render has sent yet.
+    [[nodiscard]] bool hasUnsentFrame() const { return unsent_; }
+    // The frame has a visible glyph that blinks, so the blink phase changes what is shown.
+    [[nodiscard]] bool hasBlinkingGlyph() const { return anyBlinkingGlyph_; }
+    // The blink phase of the last render.
+    [[nodiscard]] bool renderedBlinkShown() const { return lastBlinkShown_; }
     [[nodiscard]] bool tooSmall() const;
     // Where the console's top left cell lands: centred, at the origin in an 80 x 25 terminal.
     [[nodiscard]] Place origin() const;
@@ -61,12 +74,17 @@ private:
 
     RenderStyle style_;
     TerminalSize size_;
-    std::array<std::optional<ShownCell>, screenColumns * screenRows> shown_{};
-    std::optional<ScreenImage> lastFrame_;  // what the shown cells were drawn from
+    ScreenImage wanted_{};  // the back buffer
+    Cursor wantedCursor_{};
+    bool haveFrame_ = false;
+    bool unsent_ = false;
+    bool anyBlinkingGlyph_ = false;
+    std::array<std::optional<ShownCell>, screenColumns * screenRows> shown_{};  // the front buffer
+    std::optional<ScreenImage> lastFrame_;                                      // what the shown cells were drawn from
     bool lastBlinkShown_ = true;
     Pen pen_{};
     std::optional<Place> terminalCursor_;
-    bool cursorVisible_ = false;  // the session hides it when it takes the terminal
+    bool cursorVisible_ = false;  // hidden by the take-over sequence
     bool repaintAll_ = true;
     bool noticeShown_ = false;
 };

@@ -78,7 +78,8 @@ void install(int signal, void (*handler)(int), int flags, std::size_t slot) {
 
 }  // namespace
 
-SignalRelay::SignalRelay(int inputFd, int outputFd, std::string_view giveBack, std::optional<termios> original) {
+SignalRelay::SignalRelay(int inputFd, int outputFd, std::string_view giveBack, std::optional<termios> original,
+                         BreakRequest& breaks) {
     if (installed) throw std::logic_error("only one signal relay at a time");
     std::array<int, 2> pipeEnds{};
     if (pipe(pipeEnds.data()) != 0) throw std::runtime_error("cannot create the wake-up pipe");
@@ -92,6 +93,7 @@ SignalRelay::SignalRelay(int inputFd, int outputFd, std::string_view giveBack, s
     restoreOutputFd = outputFd;
     restoreTermiosWanted = original.has_value();
     if (original) restoreTermios = *original;
+    breakTarget.store(&breaks);
     giveBackLength = std::min(giveBack.size(), giveBackBytes.size());
     std::copy_n(giveBack.begin(), giveBackLength, giveBackBytes.begin());
 
@@ -111,8 +113,6 @@ SignalRelay::~SignalRelay() {
     wakeReadFd = wakeWriteFd = -1;
     installed = false;
 }
-
-void SignalRelay::routeBreaksTo(BreakRequest& request) { breakTarget.store(&request); }
 
 int SignalRelay::wakeFd() const { return wakeReadFd; }
 

@@ -22,14 +22,14 @@ enum class SignalEvent : char {
 // At most one exists at a time; it owns the process's handlers while it lives.
 class SignalRelay {
 public:
-    // `giveBack` goes to `outputFd`, and `original` (when given) is set on `inputFd`, if a fatal
-    // signal ends the program.
-    SignalRelay(int inputFd, int outputFd, std::string_view giveBack, std::optional<termios> original);
+    // The break signals raise `breaks`. `giveBack` goes to `outputFd`, and `original` (when given)
+    // is set on `inputFd`, if a fatal signal ends the program.
+    SignalRelay(int inputFd, int outputFd, std::string_view giveBack, std::optional<termios> original,
+                BreakRequest& breaks);
     ~SignalRelay();
     SignalRelay(const SignalRelay&) = delete;
     SignalRelay& operator=(const SignalRelay&) = delete;
 
-    void routeBreaksTo(BreakRequest& request);
     // Readable whenever an event is waiting.
     [[nodiscard]] int wakeFd() const;
     std::vector<SignalEvent> takeEvents();

@@ -49,20 +49,15 @@ TerminalSession::TerminalSession(int inputFd, int outputFd)
       renderer_(RenderStyle{charsetOfLocale(), colourDepthOf(std::getenv("COLORTERM"))},
                 sizeOf(outputFd, outputIsTerminal_)),
       keys_(keyOptionsFor(charsetOfLocale(), originalInputMode_)),
-      signals_(inputFd, outputFd, giveBackSequence, originalInputMode_) {
+      signals_(inputFd, outputFd, giveBackSequence, originalInputMode_, breakRequest()) {
     takeTerminal();
 }
 
 TerminalSession::~TerminalSession() { close(); }
 
-void TerminalSession::routeBreaksTo(BreakRequest& request) {
-    break_ = &request;
-    signals_.routeBreaksTo(request);
-}
-
 void TerminalSession::close() {
     if (!open_) return;
-    if (framePending_) repaint();  // the last frame goes out before the terminal is given back
+    if (renderer_.hasUnsentFrame()) repaint();  // the last frame goes out before the terminal is given back
     giveTerminalBack();
     open_ = false;
 }
@@ -87,20 +82,20 @@ void TerminalSession::giveTerminalBack() {
     if (originalInputMode_) tcsetattr(inputFd_, TCSANOW, &*originalInputMode_);
 }
 
-Key TerminalSession::waitForKey() {
+std::optional<Key> TerminalSession::waitForKey() {
     for (;;) {
-        if (break_->isRaised()) return Key{0, 0};
-        if (auto key = keys_.takeKey()) return *key;
+        if (breakRequested()) return std::nullopt;
+        if (auto key = keys_.takeKey()) return key;
         if (inputEnded_) {
             keys_.endBurst();
-            if (auto key = keys_.takeKey()) return *key;
+            if (auto key = keys_.takeKey()) return key;
             // The terminal or the connection is gone: end as a break would.
-            break_->raise();
-            return Key{0, 0};
+            breakRequest().raise();
+            return std::nullopt;
         }
         // Keys typed ahead are taken without showing the frames between them; the screen is
         // brought up to date before any real wait.
-        if (framePending_) repaint();
+        if (renderer_.hasUnsentFrame()) repaint();
         waitForEvent();
     }
 }
@@ -111,26 +106,17 @@ void TerminalSession::discardQueuedKeys() {
 }
 
 void TerminalSession::present(const ScreenImage& cells, Cursor cursor) {
-    lastCells_ = cells;
-    lastCursor_ = cursor;
-    haveFrame_ = true;
-    anyBlinkingGlyph_ = false;
-    for (std::size_t at = 0; at < cells.size(); at += 2) {
-        if (blinks(cells[at + 1]) && !isBlankGlyph(cells[at])) anyBlinkingGlyph_ = true;
-    }
-    framePending_ = true;  // sent before the next wait for a key, or at the end
+    renderer_.setFrame(cells, cursor);  // sent before the next wait for a key, or at the end
 }
 
 void TerminalSession::bell() {
-    if (framePending_) repaint();  // what was written before the bell shows first
+    if (renderer_.hasUnsentFrame()) repaint();  // what was written before the bell shows first
     write("\a");
 }
 
 void TerminalSession::repaint() {
-    if (!haveFrame_ || !open_) return;
-    renderedBlinkShown_ = blinkShownAt(Clock::now());
-    framePending_ = false;
-    write(renderer_.render(lastCells_, lastCursor_, renderedBlinkShown_));
+    if (!open_) return;
+    write(renderer_.render(blinkShownAt(Clock::now())));
 }
 
 bool TerminalSession::blinkShownAt(Clock::time_point when) const {
@@ -141,7 +127,7 @@ int TerminalSession::pollTimeoutAt(Clock::time_point now) const {
     std::optional<Clock::time_point> deadline;
     auto consider = [&deadline](Clock::time_point t) { deadline = deadline ? std::min(*deadline, t) : t; };
     if (keys_.hasUnfinishedSequence()) consider(lastInputAt_ + escapeDelay);
-    if (anyBlinkingGlyph_ && !renderer_.tooSmall()) {
+    if (renderer_.hasBlinkingGlyph() && !renderer_.tooSmall()) {
         consider(blinkEpoch_ + ((now - blinkEpoch_) / blinkHalfPeriod + 1) * blinkHalfPeriod);
     }
     if (!deadline) return -1;
@@ -159,7 +145,7 @@ void TerminalSession::waitForEvent() {
 
     if (keys_.hasUnfinishedSequence() && Clock::now() - lastInputAt_ >= escapeDelay) keys_.endBurst();
     // A new blink phase is shown at once; a key alone changes nothing until the console presents.
-    if (anyBlinkingGlyph_ && blinkShownAt(Clock::now()) != renderedBlinkShown_) repaint();
+    if (renderer_.hasBlinkingGlyph() && blinkShownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
 }
 
 void TerminalSession::readInput() {
@@ -172,7 +158,7 @@ void TerminalSession::readInput() {
         cookedBytesLeft_ -= cooked;
         keys_.receive(std::span(buffer.data(), static_cast<std::size_t>(n)));
         lastInputAt_ = Clock::now();
-        if (keys_.takeBreak()) break_->raise();
+        if (keys_.takeBreak()) breakRequest().raise();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         inputEnded_ = true;  // end of file, or EIO once the terminal has hung up
     }

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string_view>
 
-#include "BreakRequest.h"
 #include "Display.h"
 #include "FrameRenderer.h"
 #include "KeySource.h"
@@ -29,12 +28,11 @@ public:
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
-    // The request that the quit key, the break signals and the end of input raise.
-    void routeBreaksTo(BreakRequest& request);
     // Gives the terminal back; later frames are no longer shown. Safe to call more than once.
     void close();
 
-    Key waitForKey() override;
+    // The quit key, the break signals and the end of input raise the break request.
+    std::optional<Key> waitForKey() override;
     void discardQueuedKeys() override;
     void present(const ScreenImage& cells, Cursor cursor) override;
     void bell() override;
@@ -60,15 +58,6 @@ private:
     FrameRenderer renderer_;
     TypedKeys keys_;
     SignalRelay signals_;
-    BreakRequest unroutedBreak_;  // stands in until routeBreaksTo()
-    BreakRequest* break_ = &unroutedBreak_;
-
-    ScreenImage lastCells_{};
-    Cursor lastCursor_{};
-    bool haveFrame_ = false;
-    bool framePending_ = false;  // presented but not yet sent
-    bool anyBlinkingGlyph_ = false;
-    bool renderedBlinkShown_ = true;  // the blink phase of the last frame sent
     bool open_ = true;
     bool inputEnded_ = false;
     bool outputBroken_ = false;
