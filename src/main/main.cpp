@@ -37,7 +37,7 @@ Outcome runOn(zorkat::terminal::TerminalSession& session) {
         outcome.status = statusAfterCrash;
         outcome.failure = "unknown exception";
     }
-    console.present();  // the final frame goes out before the terminal is given back
+    console.present();  // the final frame: the terminal shows it if it is more than blank
     return outcome;
 }
 
@@ -48,12 +48,13 @@ int main() {
     try {
         zorkat::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
         outcome = runOn(session);
-        session.close();
+        session.finish(outcome.status);
+        // Written only once the terminal is given back, so that it stays readable on the normal screen.
+        outcome.stdoutText = session.forNormalScreen(outcome.stdoutText);
     } catch (const std::exception& e) {
         outcome.status = statusAfterCrash;
         outcome.failure = e.what();
     }
-    // Written only now, so that it stays readable on the normal screen.
     std::cout << outcome.stdoutText << std::flush;
     if (!outcome.failure.empty()) std::cerr << "zorkat-app: " << outcome.failure << '\n';
     return outcome.status;

@@ -36,8 +36,11 @@ void FrameRenderer::setFrame(const ScreenImage& cells, Cursor cursor) {
     haveFrame_ = true;
     unsent_ = true;
     anyBlinkingGlyph_ = false;
+    blank_ = true;
     for (std::size_t at = 0; at < cells.size(); at += 2) {
-        if (blinks(cells[at + 1]) && !isBlankGlyph(cells[at])) anyBlinkingGlyph_ = true;
+        if (isBlankGlyph(cells[at])) continue;
+        blank_ = false;
+        if (blinks(cells[at + 1])) anyBlinkingGlyph_ = true;
     }
 }
 

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] bool hasUnsentFrame() const { return unsent_; }
     // The frame has a visible glyph that blinks, so the blink phase changes what is shown.
     [[nodiscard]] bool hasBlinkingGlyph() const { return anyBlinkingGlyph_; }
+    // The frame shows nothing but blank cells.
+    [[nodiscard]] bool frameIsBlank() const { return blank_; }
     // The blink phase of the last render.
     [[nodiscard]] bool renderedBlinkShown() const { return lastBlinkShown_; }
     [[nodiscard]] bool tooSmall() const;
@@ -79,6 +81,7 @@ private:
     bool haveFrame_ = false;
     bool unsent_ = false;
     bool anyBlinkingGlyph_ = false;
+    bool blank_ = true;
     std::array<std::optional<ShownCell>, screenColumns * screenRows> shown_{};  // the front buffer
     std::optional<ScreenImage> lastFrame_;                                      // what the shown cells were drawn from
     bool lastBlinkShown_ = true;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "Descriptors.h"
+
 namespace zorkat::terminal {
 
 namespace {
@@ -15,21 +17,41 @@ namespace {
 // Everything a handler touches lives here, prepared before the handlers are installed.
 int wakeReadFd = -1;
 int wakeWriteFd = -1;
-int restoreInputFd = -1;
-int restoreOutputFd = -1;
-termios restoreTermios{};
-bool restoreTermiosWanted = false;
+GiveBackPlan giveBack;
 std::array<char, 64> giveBackBytes{};
 std::size_t giveBackLength = 0;
 std::atomic<BreakRequest*> breakTarget{nullptr};
-static_assert(std::atomic<BreakRequest*>::is_always_lock_free);
+std::atomic<bool> terminalGivenBack{false};
+std::atomic<int> endingStatus{-1};
+static_assert(std::atomic<BreakRequest*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-constexpr std::array breakSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array fatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Ctrl-Break from outside.
+constexpr std::array breakSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Raised by a fault of the program itself: the terminal is given back and the signal (or a
+// sanitizer's report) takes its course.
+constexpr std::array faultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Sent from outside, ending the process by default: the terminal is given back first, then the
+// signal ends it, so the parent sees the true cause. (SIGXFSZ is not here: a file write that
+// exceeds the size limit must fail with EFBIG instead.)
+constexpr std::array endingSignals = {SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGPWR
+                                      SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                                      SIGSTKFLT,
+#endif
+#ifdef SIGLOST
+                                      SIGLOST,
+#endif
+#ifdef SIGEMT
+                                      SIGEMT
+#endif
+};
 constexpr std::array eventSignals = {SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int handledCount = static_cast<int>(breakSignals.size() + fatalSignals.size() + eventSignals.size()) + 1;
-std::array<struct sigaction, handledCount> previousActions{};
-std::array<int, handledCount> handledSignals{};
+constexpr std::size_t mostHandled = 128;
+std::array<struct sigaction, mostHandled> previousActions{};
+std::array<int, mostHandled> handledSignals{};
+std::size_t handledCount = 0;
 bool installed = false;
 
 void notify(SignalEvent event) {
@@ -39,7 +61,23 @@ void notify(SignalEvent event) {
     errno = savedErrno;
 }
 
+void giveTerminalBackNow() {
+    if (terminalGivenBack.exchange(true)) return;
+    [[maybe_unused]] ssize_t ignored = write(giveBack.outputFd, giveBackBytes.data(), giveBackLength);
+    if (giveBack.inputMode) tcsetattr(giveBack.inputFd, TCSANOW, &*giveBack.inputMode);
+    if (giveBack.flagsFd >= 0) fcntl(giveBack.flagsFd, F_SETFL, giveBack.flags);
+}
+
+// The program already knows its exit status: a late signal does not change it.
+void exitIfEnding() {
+    const int status = endingStatus.load();
+    if (status < 0) return;
+    giveTerminalBackNow();
+    _exit(status);
+}
+
 void onBreakSignal(int) {
+    exitIfEnding();
     if (BreakRequest* target = breakTarget.load()) target->raise();
     notify(SignalEvent::breakRaised);
 }
@@ -53,64 +91,76 @@ void onEventSignal(int signal) {
 }
 
 struct sigaction* previousActionOf(int signal) {
-    for (int i = 0; i < handledCount; ++i) {
-        if (handledSignals[static_cast<std::size_t>(i)] == signal) return &previousActions[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < handledCount; ++i) {
+        if (handledSignals[i] == signal) return &previousActions[i];
     }
     return nullptr;
 }
 
 void onFatalSignal(int signal) {
-    [[maybe_unused]] ssize_t ignored = write(restoreOutputFd, giveBackBytes.data(), giveBackLength);
-    if (restoreTermiosWanted) tcsetattr(restoreInputFd, TCSANOW, &restoreTermios);
+    giveTerminalBackNow();
     // Hand the signal on to whoever had it before (the default action, or a sanitizer's report).
     if (struct sigaction* previous = previousActionOf(signal)) sigaction(signal, previous, nullptr);
     raise(signal);  // blocked until this handler returns, then taken by the previous action
 }
 
-void install(int signal, void (*handler)(int), int flags, std::size_t slot) {
+void onEndingSignal(int signal) {
+    exitIfEnding();
+    onFatalSignal(signal);
+}
+
+void install(int signal, void (*handler)(int), int flags) {
+    struct sigaction previous {};
+    if (sigaction(signal, nullptr, &previous) != 0) return;
+    // A signal ignored by whoever started us (nohup, a door host) stays ignored.
+    if ((handler == onFatalSignal || handler == onEndingSignal) && previous.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
-    handledSignals[slot] = signal;
-    sigaction(signal, &action, &previousActions[slot]);
+    handledSignals[handledCount] = signal;
+    if (sigaction(signal, &action, &previousActions[handledCount]) == 0) ++handledCount;
 }
 
 }  // namespace
 
-SignalRelay::SignalRelay(int inputFd, int outputFd, std::string_view giveBack, std::optional<termios> original,
-                         BreakRequest& breaks) {
+SignalRelay::SignalRelay(const GiveBackPlan& plan, BreakRequest& breaks) {
     if (installed) throw std::logic_error("only one signal relay at a time");
     std::array<int, 2> pipeEnds{};
     if (pipe(pipeEnds.data()) != 0) throw std::runtime_error("cannot create the wake-up pipe");
-    for (int fd : pipeEnds) {
+    for (int& fd : pipeEnds) {
+        fd = aboveStandardDescriptors(fd);
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
     wakeReadFd = pipeEnds[0];
     wakeWriteFd = pipeEnds[1];
-    restoreInputFd = inputFd;
-    restoreOutputFd = outputFd;
-    restoreTermiosWanted = original.has_value();
-    if (original) restoreTermios = *original;
+    giveBack = plan;
+    giveBackLength = std::min(plan.bytes.size(), giveBackBytes.size());
+    std::copy_n(plan.bytes.begin(), giveBackLength, giveBackBytes.begin());
+    giveBack.bytes = {};
     breakTarget.store(&breaks);
-    giveBackLength = std::min(giveBack.size(), giveBackBytes.size());
-    std::copy_n(giveBack.begin(), giveBackLength, giveBackBytes.begin());
+    terminalGivenBack.store(false);
+    endingStatus.store(-1);
 
-    std::size_t slot = 0;
-    for (int s : breakSignals) install(s, onBreakSignal, SA_RESTART, slot++);
-    for (int s : eventSignals) install(s, onEventSignal, SA_RESTART, slot++);
-    for (int s : fatalSignals) install(s, onFatalSignal, 0, slot++);
-    install(SIGPIPE, SIG_IGN, 0, slot++);  // a vanished reader shows up as a failed write instead
+    handledCount = 0;
+    for (int s : breakSignals) install(s, onBreakSignal, SA_RESTART);
+    for (int s : eventSignals) install(s, onEventSignal, SA_RESTART);
+    for (int s : faultSignals) install(s, onFatalSignal, 0);
+    for (int s : endingSignals) install(s, onEndingSignal, SA_RESTART);
+    for (int s = SIGRTMIN; s <= SIGRTMAX && handledCount < mostHandled; ++s) install(s, onEndingSignal, SA_RESTART);
+    install(SIGPIPE, SIG_IGN, 0);  // a vanished reader shows up as a failed write (EPIPE) instead
     installed = true;
 }
 
 SignalRelay::~SignalRelay() {
-    for (std::size_t i = 0; i < handledSignals.size(); ++i) sigaction(handledSignals[i], &previousActions[i], nullptr);
-    breakTarget.store(nullptr);
-    close(wakeReadFd);
-    close(wakeWriteFd);
-    wakeReadFd = wakeWriteFd = -1;
+    // Once the program is ending, the handlers stay so that a late signal cannot change its status.
+    if (endingStatus.load() < 0) {
+        for (std::size_t i = 0; i < handledCount; ++i) sigaction(handledSignals[i], &previousActions[i], nullptr);
+        breakTarget.store(nullptr);
+        close(wakeReadFd);
+        close(wakeWriteFd);
+        wakeReadFd = wakeWriteFd = -1;
+    }
     installed = false;
 }
 
@@ -140,5 +190,9 @@ void SignalRelay::stopProcess() {
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
 }
+
+void SignalRelay::setTerminalGivenBack(bool givenBack) { terminalGivenBack.store(givenBack); }
+
+void SignalRelay::ending(int exitStatus) { endingStatus.store(exitStatus < 0 ? 255 : exitStatus & 0xFF); }
 
 }  // namespace zorkat::terminal

@@ -1,6 +1,6 @@
 #include "TerminalSession.h"
 
-#include <poll.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "ReadyWait.h"
 #include "TerminalModes.h"
 #include "TerminalTraits.h"
 #include "TextAttribute.h"
@@ -15,6 +16,12 @@
 namespace zorkat::terminal {
 
 namespace {
+
+// Runs before any other member is set up, so that nothing the session opens lands on 0, 1 or 2.
+int withStandardDescriptorsReserved(int fd) {
+    reserveStandardDescriptors();
+    return fd;
+}
 
 std::optional<termios> currentModeOf(int fd, bool isTerminal) {
     termios mode{};
@@ -38,48 +45,91 @@ TerminalSize sizeOf(int fd, bool isTerminal) {
     return {};
 }
 
+GiveBackPlan giveBackPlanFor(int inputFd, const std::optional<termios>& mode, int outputFd, int originalOutputFd) {
+    GiveBackPlan plan;
+    plan.inputFd = inputFd;
+    plan.inputMode = mode;
+    plan.outputFd = outputFd;
+    plan.bytes = giveBackSequence;
+    if (outputFd == originalOutputFd) {  // the output's own description was set non-blocking
+        const int flags = fcntl(outputFd, F_GETFL);
+        if (flags != -1) {
+            plan.flagsFd = outputFd;
+            plan.flags = flags & ~O_NONBLOCK;
+        }
+    }
+    return plan;
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession(int inputFd, int outputFd)
-    : inputFd_(inputFd),
+    : inputFd_(withStandardDescriptorsReserved(inputFd)),
       outputFd_(outputFd),
       inputIsTerminal_(isatty(inputFd) == 1),
       outputIsTerminal_(isatty(outputFd) == 1),
       originalInputMode_(currentModeOf(inputFd, inputIsTerminal_)),
-      renderer_(RenderStyle{charsetOfLocale(), colourDepthOf(std::getenv("COLORTERM"))},
-                sizeOf(outputFd, outputIsTerminal_)),
-      keys_(keyOptionsFor(charsetOfLocale(), originalInputMode_)),
-      signals_(inputFd, outputFd, giveBackSequence, originalInputMode_, breakRequest()) {
+      charset_(charsetOfLocale()),
+      output_(outputFd),
+      renderer_(RenderStyle{charset_, colourDepthOf(std::getenv("COLORTERM"))}, sizeOf(outputFd, outputIsTerminal_)),
+      keys_(keyOptionsFor(charset_, originalInputMode_)),
+      signals_(giveBackPlanFor(inputFd, originalInputMode_, output_.fd(), outputFd), breakRequest()) {
     takeTerminal();
 }
 
 TerminalSession::~TerminalSession() { close(); }
 
+void TerminalSession::finish(int exitStatus) {
+    signals_.ending(exitStatus);
+    close();
+}
+
 void TerminalSession::close() {
     if (!open_) return;
-    if (renderer_.hasUnsentFrame()) repaint();  // the last frame goes out before the terminal is given back
-    giveTerminalBack();
+    // The last frame goes out first ("^C" after a break), unless it is blank: giving the terminal
+    // back erases the screen anyway. Both wait for a terminal that does not read only so long.
+    const Clock::time_point deadline = Clock::now() + giveBackPatience;
+    if (renderer_.hasUnsentFrame() && !renderer_.frameIsBlank()) {
+        write(renderer_.render(blinkShownAt(Clock::now())), deadline);
+    }
+    giveTerminalBack(deadline);
     open_ = false;
+    output_.close();
+}
+
+std::string TerminalSession::forNormalScreen(std::string text) const {
+    termios mode{};
+    if (!outputIsTerminal_ || tcgetattr(outputFd_, &mode) != 0) return text;
+    if ((mode.c_oflag & OPOST) == 0 || (mode.c_oflag & ONLCR) == 0) return text;
+    std::string bare;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        bare.push_back(text[i]);
+    }
+    return bare;
 }
 
 void TerminalSession::takeTerminal() {
     if (originalInputMode_) {
         const termios raw = rawModeOf(*originalInputMode_);
         tcsetattr(inputFd_, TCSANOW, &raw);  // TCSANOW: keys typed ahead stay queued
-        int queued = 0;
         const tcflag_t in = originalInputMode_->c_iflag;
         const bool crBecameLf = (in & ICRNL) != 0 && (in & (IGNCR | INLCR)) == 0;
-        if (crBecameLf && ioctl(inputFd_, FIONREAD, &queued) == 0 && queued > 0) {
+        int queued = 0;
+        if (!tookOverBefore_ && crBecameLf && ioctl(inputFd_, FIONREAD, &queued) == 0 && queued > 0) {
             cookedBytesLeft_ = static_cast<std::size_t>(queued);
         }
     }
-    write(takeOverSequence);
+    tookOverBefore_ = true;
+    signals_.setTerminalGivenBack(false);
     renderer_.forgetScreen();
+    write(takeOverSequence, Clock::now() + giveBackPatience);
 }
 
-void TerminalSession::giveTerminalBack() {
-    write(giveBackSequence);
+void TerminalSession::giveTerminalBack(Clock::time_point deadline) {
+    write(giveBackSequence, deadline);
     if (originalInputMode_) tcsetattr(inputFd_, TCSANOW, &*originalInputMode_);
+    signals_.setTerminalGivenBack(true);
 }
 
 std::optional<Key> TerminalSession::waitForKey() {
@@ -96,6 +146,7 @@ std::optional<Key> TerminalSession::waitForKey() {
         // Keys typed ahead are taken without showing the frames between them; the screen is
         // brought up to date before any real wait.
         if (renderer_.hasUnsentFrame()) repaint();
+        if (breakRequested()) return std::nullopt;
         waitForEvent();
     }
 }
@@ -106,7 +157,7 @@ void TerminalSession::discardQueuedKeys() {
 }
 
 void TerminalSession::present(const ScreenImage& cells, Cursor cursor) {
-    renderer_.setFrame(cells, cursor);  // sent before the next wait for a key, or at the end
+    renderer_.setFrame(cells, cursor);  // sent before the next wait for a key
 }
 
 void TerminalSession::bell() {
@@ -123,25 +174,24 @@ bool TerminalSession::blinkShownAt(Clock::time_point when) const {
     return ((when - blinkEpoch_) / blinkHalfPeriod) % 2 == 0;
 }
 
-int TerminalSession::pollTimeoutAt(Clock::time_point now) const {
+std::optional<std::chrono::milliseconds> TerminalSession::keyWaitTimeoutAt(Clock::time_point now) const {
     std::optional<Clock::time_point> deadline;
     auto consider = [&deadline](Clock::time_point t) { deadline = deadline ? std::min(*deadline, t) : t; };
     if (keys_.hasUnfinishedSequence()) consider(lastInputAt_ + escapeDelay);
     if (renderer_.hasBlinkingGlyph() && !renderer_.tooSmall()) {
         consider(blinkEpoch_ + ((now - blinkEpoch_) / blinkHalfPeriod + 1) * blinkHalfPeriod);
     }
-    if (!deadline) return -1;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
-    return static_cast<int>(std::clamp<decltype(wait)>(wait, 0, 1000));
+    if (!deadline) return std::nullopt;
+    return std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now), std::chrono::milliseconds{0},
+                      std::chrono::milliseconds{1000});
 }
 
 void TerminalSession::waitForEvent() {
-    std::array<pollfd, 2> fds{{{signals_.wakeFd(), POLLIN, 0}, {inputFd_, POLLIN, 0}}};
-    const nfds_t watched = inputEnded_ ? 1 : 2;
-    const int ready = poll(fds.data(), watched, pollTimeoutAt(Clock::now()));
-    if (ready < 0 && errno != EINTR) inputEnded_ = true;  // nothing left to wait on without spinning
-    if (fds[0].revents != 0) handleSignalEvents();
-    if (watched == 2 && fds[1].revents != 0) readInput();
+    std::array<Watch, 2> watches{{{signals_.wakeFd(), false}, {inputEnded_ ? -1 : inputFd_, false}}};
+    const bool waited = pendingEvents_.empty() ? waitUntilReady(watches, keyWaitTimeoutAt(Clock::now())) : true;
+    if (!waited) inputEnded_ = true;  // nothing left to wait on without spinning
+    if (watches[0].ready || !pendingEvents_.empty()) handleSignalEvents();
+    if (watches[1].ready) readInput();
 
     if (keys_.hasUnfinishedSequence() && Clock::now() - lastInputAt_ >= escapeDelay) keys_.endBurst();
     // A new blink phase is shown at once; a key alone changes nothing until the console presents.
@@ -165,25 +215,33 @@ void TerminalSession::readInput() {
 }
 
 void TerminalSession::handleSignalEvents() {
-    for (SignalEvent event : signals_.takeEvents()) {
+    std::vector<SignalEvent> events = std::move(pendingEvents_);
+    pendingEvents_.clear();
+    for (SignalEvent event : signals_.takeEvents()) events.push_back(event);
+    for (SignalEvent event : events) {
         switch (event) {
-            case SignalEvent::breakRaised: break;  // the handler raised it already; the wait loop will see it
+            case SignalEvent::breakRaised: break;  // the handler raised it already; the wait loop sees it
             case SignalEvent::resized:
                 renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
                 repaint();
                 break;
-            case SignalEvent::suspend:
-                giveTerminalBack();
-                signals_.stopProcess();
-                // Back here once continued, or at once where no shell can continue us (an orphaned
-                // process group is not stopped).
-                resume();
-                break;
+            case SignalEvent::suspend: suspend(); break;
             case SignalEvent::resumed:
-                resume();  // the terminal may have been changed while we were stopped
+                resume();  // stopped from outside: the terminal may have been changed meanwhile
                 break;
         }
     }
+}
+
+void TerminalSession::suspend() {
+    giveTerminalBack(Clock::now() + giveBackPatience);
+    signals_.stopProcess();
+    // Back here once continued, or at once where no shell can continue us (an orphaned process
+    // group is not stopped). The continuation's own event is this resume: it is not done twice.
+    for (SignalEvent event : signals_.takeEvents()) {
+        if (event != SignalEvent::resumed) pendingEvents_.push_back(event);
+    }
+    resume();
 }
 
 void TerminalSession::resume() {
@@ -192,18 +250,42 @@ void TerminalSession::resume() {
     repaint();
 }
 
-void TerminalSession::write(std::string_view bytes) {
+void TerminalSession::write(std::string_view bytes, Deadline deadline) {
     while (!bytes.empty() && !outputBroken_) {
-        const ssize_t n = ::write(outputFd_, bytes.data(), bytes.size());
+        const ssize_t n = ::write(output_.fd(), bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd out{outputFd_, POLLOUT, 0};
-            poll(&out, 1, -1);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The terminal does not read: a frame waits for it until a break, anything else
+            // until its deadline.
+            if (deadline ? Clock::now() >= *deadline : breakRequested()) return;
+            waitForOutputRoom(deadline);
         } else if (n < 0 && errno != EINTR) {
-            outputBroken_ = true;  // the terminal is gone; the input side will notice too
+            // Nobody reads any more (EPIPE, EIO after a hang-up): end as on a hang-up.
+            outputBroken_ = true;
+            breakRequest().raise();
         }
     }
+}
+
+void TerminalSession::waitForOutputRoom(Deadline deadline) {
+    // Keys and signals are still taken while the terminal does not read, so that the break key,
+    // a break signal or a hang-up ends the wait.
+    std::array<Watch, 3> watches{
+        {{output_.fd(), true}, {signals_.wakeFd(), false}, {inputEnded_ ? -1 : inputFd_, false}}};
+    std::optional<std::chrono::milliseconds> timeout;
+    if (deadline) {
+        timeout = std::max(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()),
+                           std::chrono::milliseconds{0});
+    }
+    if (!waitUntilReady(watches, timeout)) {
+        outputBroken_ = true;
+        return;
+    }
+    if (watches[1].ready) {
+        for (SignalEvent event : signals_.takeEvents()) pendingEvents_.push_back(event);
+    }
+    if (watches[2].ready) readInput();
 }
 
 }  // namespace zorkat::terminal

@@ -1,12 +1,15 @@
 #pragma once
 // The console's keyboard and screen on a real terminal (or on plain pipes and files). While it
-// lives it owns the terminal: raw input, the alternate screen, the signal handlers. close() (or
+// lives it owns the terminal: raw input, the alternate screen, the signal handlers. finish() (or
 // the destructor) gives everything back exactly as it was found.
 #include <termios.h>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "Descriptors.h"
 #include "Display.h"
 #include "FrameRenderer.h"
 #include "KeySource.h"
@@ -22,47 +25,65 @@ public:
     static constexpr std::chrono::milliseconds escapeDelay{50};
     // Blinking glyphs are shown, then hidden, for this long each: 16 frames of the PC's 70 Hz.
     static constexpr std::chrono::milliseconds blinkHalfPeriod{229};
+    // How long the terminal is given to take the give-back bytes when it does not read.
+    static constexpr std::chrono::milliseconds giveBackPatience{500};
 
     TerminalSession(int inputFd, int outputFd);
     ~TerminalSession() override;
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
+    // The program ends with `exitStatus`: gives the terminal back, and from now on a signal ends
+    // the process at once with that status rather than another.
+    void finish(int exitStatus);
     // Gives the terminal back; later frames are no longer shown. Safe to call more than once.
     void close();
+    // `text` (lines ending CR LF) as it must be written to the output once the terminal is given
+    // back: a terminal that turns LF into CR LF itself gets bare LFs, so the wire carries CR LF.
+    [[nodiscard]] std::string forNormalScreen(std::string text) const;
 
-    // The quit key, the break signals and the end of input raise the break request.
+    // The quit key, the break signals, the end of input and a vanished output raise the break
+    // request, which ends the wait.
     std::optional<Key> waitForKey() override;
     void discardQueuedKeys() override;
     void present(const ScreenImage& cells, Cursor cursor) override;
     void bell() override;
 
 private:
+    using Deadline = std::optional<Clock::time_point>;
+
     void takeTerminal();
-    void giveTerminalBack();
+    void giveTerminalBack(Clock::time_point deadline);
     void waitForEvent();
     void handleSignalEvents();
+    void suspend();
     void resume();  // takes the terminal again after a stop and repaints
     void readInput();
     void repaint();
-    void write(std::string_view bytes);
-    [[nodiscard]] TerminalSize querySize() const;
+    // Writes `bytes`, waiting for a terminal that does not read until `deadline`, or for a frame (no
+    // deadline) until a break request; either is dropped once nobody reads the output at all.
+    void write(std::string_view bytes, Deadline deadline = std::nullopt);
+    void waitForOutputRoom(Deadline deadline);
     [[nodiscard]] bool blinkShownAt(Clock::time_point when) const;
-    [[nodiscard]] int pollTimeoutAt(Clock::time_point now) const;
+    [[nodiscard]] std::optional<std::chrono::milliseconds> keyWaitTimeoutAt(Clock::time_point now) const;
 
     int inputFd_;
     int outputFd_;
     bool inputIsTerminal_;
     bool outputIsTerminal_;
     std::optional<termios> originalInputMode_;
+    Charset charset_;
+    NonBlockingOutput output_;
     FrameRenderer renderer_;
     TypedKeys keys_;
     SignalRelay signals_;
+    std::vector<SignalEvent> pendingEvents_;  // taken while waiting to write, handled by the key wait
     bool open_ = true;
     bool inputEnded_ = false;
     bool outputBroken_ = false;
-    // Bytes typed before raw mode was set, which the terminal's line settings have already turned
-    // CR into LF: their LFs are Enter.
+    bool tookOverBefore_ = false;
+    // Bytes typed before the first take-over, which the terminal's line settings have already
+    // turned CR into LF: their LFs are Enter.
     std::size_t cookedBytesLeft_ = 0;
     Clock::time_point lastInputAt_{};
     Clock::time_point blinkEpoch_ = Clock::now();
