@@ -220,6 +220,26 @@ TEST(FrameRenderer, SmallTerminalShowsANoticeUntilLargeEnoughAgain) {
     EXPECT_TRUE(rig.terminal.cursorVisible());
 }
 
+// After a resize or a forgotten screen nothing is known of where the terminal's cursor is: the first
+// move is absolute, never relative to a place the terminal may have changed.
+TEST(FrameRenderer, FirstMoveAfterAResizeOrAForgottenScreenIsAbsolute) {
+    for (const bool resize : {true, false}) {
+        SCOPED_TRACE(resize ? "resize" : "forgetScreen");
+        FrameRenderer renderer(RenderStyle{}, {80, 25});
+        const ScreenImage image = filled(' ', 0x07);
+        renderer.render(image, Cursor{2, 1}, true);  // a carriage return would now reach column 1
+        if (resize) {
+            renderer.resize({80, 25});
+        } else {
+            renderer.forgetScreen();
+        }
+        const std::string out = renderer.render(image, Cursor{2, 1}, true);
+        const std::string clear = "\x1b[2J";
+        ASSERT_NE(out.find(clear), std::string::npos);
+        EXPECT_TRUE(out.substr(out.find(clear) + clear.size()).starts_with("\x1b[H")) << out.substr(0, 24);
+    }
+}
+
 TEST(FrameRenderer, NoticeFitsEvenATinyTerminal) {
     Rig rig({20, 1});
     rig.show(filled(' ', 0x07));

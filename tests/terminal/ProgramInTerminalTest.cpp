@@ -2,13 +2,17 @@
 // console model holds, cell by cell, and leaves the terminal as it found it however it ends.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Cp437.h"
 #include "ProgramFlow.h"
@@ -181,7 +185,14 @@ TEST_F(ProgramInTerminal, EveryEndGivesTheTerminalBack) {
         {"SIGTERM", "x", "", SIGTERM, 255},
         {"SIGINT", "x", "", SIGINT, 255},
         {"SIGHUP", "x", "", SIGHUP, 255},
+        {"SIGQUIT from outside", "x", "", SIGQUIT, 255},
         {"fatal signal", "x", "", SIGSEGV, -1},
+        // Signals that end a process by default end it the same way, after the terminal is back.
+        {"SIGUSR1", "x", "", SIGUSR1, 128 + SIGUSR1},
+        {"SIGALRM", "x", "", SIGALRM, 128 + SIGALRM},
+        {"SIGXCPU", "x", "", SIGXCPU, -1},
+        {"SIGTRAP", "x", "", SIGTRAP, -1},
+        {"a real-time signal", "x", "", SIGRTMIN + 1, 128 + SIGRTMIN + 1},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,6 +286,76 @@ TEST_F(ProgramInTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
     EXPECT_EQ(pty->terminalMode().c_lflag & (ECHO | ICANON), 0u);
 }
 
+// Bytes typed before the take-over had their CR turned into LF by the terminal; only those LFs
+// are Enter. A Ctrl-J typed later is the line editor's to ignore.
+TEST_F(ProgramInTerminal, OnlyBytesTypedBeforeTheTakeoverHaveTheirLineFeedsReadAsEnter) {
+    start({}, "x \rZed\r");
+    expectShowsModelAfter("x \rZed\r");
+    pty->type("abc\ndef\r");
+    expectShowsModelAfter("x \rZed\rabc\ndef\r");
+}
+
+TEST_F(ProgramInTerminal, AResumeTakesTheTerminalOnceAndKeepsCtrlJ) {
+    start();
+    pty->type("x \r");
+    expectShowsModelAfter("x \r");
+    pty->signal(SIGTSTP);
+    EXPECT_TRUE(pty->pumpUntil([&] { return isStopped(pty->programPid()); }));
+    EXPECT_TRUE(pty->pumpUntil([&] { return !pty->screen().onAlternateScreen(); }));
+    pty->type("abc\ndef");  // waiting in the terminal when the program comes back
+    const std::size_t before = pty->output().size();
+    pty->signal(SIGCONT);
+    EXPECT_TRUE(pty->pumpUntil([&] { return pty->screen().onAlternateScreen(); }));
+    EXPECT_TRUE(pty->pumpUntil([&] { return (pty->terminalMode().c_lflag & ICANON) == 0; }));
+    pty->type("\r");
+    expectShowsModelAfter("x \rabc\ndef\r");
+    std::size_t takeOvers = 0;
+    for (std::size_t at = pty->output().find("\x1b[?1049h", before); at != std::string::npos;
+         at = pty->output().find("\x1b[?1049h", at + 1)) {
+        ++takeOvers;
+    }
+    EXPECT_EQ(takeOvers, 1u);
+}
+
+// A runtime error's line is written once the terminal's own output processing is back, which adds
+// the CR before each LF itself: the wire carries one CR LF.
+TEST_F(ProgramInTerminal, RuntimeErrorLineEndsWithOneCarriageReturn) {
+    std::filesystem::create_directory(scratch.path / "ANSI.APP");
+    std::string keys = "x \r";
+    for (int answer = 1; answer <= 20; ++answer) keys += "a\r";
+    start();
+    pty->type(keys + "Y");
+    EXPECT_EQ(pty->waitForExit(), 5);
+    const std::string& output = pty->output();
+    const std::size_t line = output.find("Runtime error 005 at ");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_TRUE(output.substr(line).ends_with(".\r\n")) << output.substr(line);
+    EXPECT_EQ(output.find("\r\r\n", line), std::string::npos);
+}
+
+bool processGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A terminal that stops reading (a stalled link, a paused terminal) fills the program's output;
+// a break must still end it, without anyone reading.
+TEST_F(ProgramInTerminal, ABreakEndsTheProgramWhileTheTerminalDoesNotRead) {
+    start();
+    pty->type("x");
+    expectShowsModelAfter("x");
+    // Every resize repaints the whole screen; nobody reads, so the output soon has nowhere to go.
+    for (int i = 0; i < 200; ++i) {
+        pty->resize(i % 2 == 0 ? 81 : 80, 25);
+        usleep(2000);
+    }
+    pty->signal(SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
+    while (!processGone(pty->programPid()) && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(10)) {
+        usleep(10000);
+    }
+    EXPECT_TRUE(processGone(pty->programPid())) << "still running 10 s after SIGTERM";
+    EXPECT_EQ(pty->waitForExit(), 255);
+    EXPECT_TRUE(sameMode(pty->terminalMode(), pty->modeBefore())) << "terminal modes not restored";
+}
+
 TEST_F(ProgramInTerminal, HangUpEndsLikeABreak) {
     start();
     pty->type("x");
@@ -327,6 +408,84 @@ TEST(ProgramWithoutTerminal, ReadsKeysFromPipedInputAndWritesTheSameOutput) {
     EXPECT_EQ(std::filesystem::file_size(directory.path / "ANSI.APP"), 383u);
     EXPECT_TRUE(run.output.starts_with("\x1b[?1049h"));
     EXPECT_TRUE(run.output.ends_with("\x1b[?1049l"));
+}
+
+// Runs the program with `setUp` applied to the child first; nothing is typed and standard input
+// stays open. The exit status, or nothing if it was still running after `patience`.
+std::optional<int> exitStatusWithin(const std::function<void()>& setUp, std::chrono::seconds patience) {
+    std::array<int, 2> keys{};
+    if (pipe(keys.data()) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(keys[0], 0);
+        close(keys[0]);
+        close(keys[1]);
+        setsid();
+        setenv("LC_ALL", "C.UTF-8", 1);
+        setUp();
+        execl(ZORKAT_APP_PATH, ZORKAT_APP_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(keys[0]);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        usleep(10000);
+    }
+    close(keys[1]);
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return std::nullopt;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(ProgramWithoutTerminal, OutputNobodyReadsEndsItLikeAHangUp) {
+    const auto status = exitStatusWithin(
+        [] {
+            std::array<int, 2> out{};
+            if (pipe(out.data()) != 0) _exit(122);
+            dup2(out[1], 1);
+            close(out[0]);  // the reader is gone before the first write
+            close(out[1]);
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(status, std::optional<int>(255));
+}
+
+TEST(ProgramWithoutTerminal, ClosedStandardInputIsTheEndOfInput) {
+    const auto status = exitStatusWithin(
+        [] {
+            close(0);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            close(null);
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(status, std::optional<int>(255));
+}
+
+// A terminal without an alternate screen (GNU screen's default, mosh) keeps whatever is drawn last:
+// the program leaves it erased in the terminal's own colours, not painted black.
+TEST(ProgramWithoutTerminal, LeavesNoBlackScreenOnATerminalWithoutAnAlternateScreen) {
+    ScratchDirectory directory;
+    const PipeRun run = runWithPipes("x\x1b", directory.path);
+    EXPECT_EQ(run.status, 0);
+    std::string seen = run.output;
+    for (const std::string mode : {"\x1b[?1049h", "\x1b[?1049l"}) {
+        for (auto at = seen.find(mode); at != std::string::npos; at = seen.find(mode)) seen.erase(at, mode.size());
+    }
+    VirtualTerminal screen(80, 25);
+    screen.feed(seen);
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const SeenCell cell = screen.cellAt(column, row);
+            ASSERT_EQ(cell.glyph, U' ') << column << "," << row;
+            ASSERT_EQ(cell.background, SeenColour{}) << column << "," << row << " " << describe(cell.background);
+        }
+    }
 }
 
 TEST(ProgramWithoutTerminal, EndOfInputEndsLikeABreak) {

@@ -138,7 +138,9 @@ void PtyProcess::pumpOnce(int timeoutMs) {
     if (poll(&fd, 1, timeoutMs) <= 0) return;
     std::array<char, 8192> buffer{};
     const ssize_t n = read(master_, buffer.data(), buffer.size());
-    if (n > 0) screen_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    if (n <= 0) return;
+    output_.append(buffer.data(), static_cast<std::size_t>(n));
+    screen_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
 }
 
 void PtyProcess::reap(int options) {

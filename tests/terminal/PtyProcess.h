@@ -50,12 +50,15 @@ public:
     [[nodiscard]] pid_t programPid() const { return programPid_; }
     [[nodiscard]] bool exited() const { return exitStatus_.has_value(); }
     VirtualTerminal& screen() { return screen_; }
+    // Every byte the program wrote so far, as it came.
+    [[nodiscard]] const std::string& output() const { return output_; }
 
 private:
     void pumpOnce(int timeoutMs);
     void reap(int options);
 
     VirtualTerminal screen_;
+    std::string output_;
     int master_ = -1;
     int slave_ = -1;  // kept open so the terminal's modes can be read after the program ends
     pid_t leader_ = -1;
