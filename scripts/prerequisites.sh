@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ make)
 case "${1:-build}" in
-  test) packages+=(libgtest-dev libvterm-dev pkg-config) ;;
+  test) packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev) ;;
   bench) packages+=(libncurses-dev pkg-config binutils ncurses-bin) ;;
 esac
 

@@ -95,8 +95,9 @@ protected:
         const Place cursor{origin.column + model.cursor.column - 1, origin.row + model.cursor.row - 1};
         const ScreenExpectation expectation{origin, depth, BlinkPhase::either};
         auto shown = [&] {
+            // The cursor is shown last in a frame, possibly in a later read than its cells.
             return screenDifferences(pty->screen(), model.cells, expectation).empty() &&
-                   pty->screen().cursor() == cursor;
+                   pty->screen().cursor() == cursor && pty->screen().cursorVisible();
         };
         pty->pumpUntil(shown);
         EXPECT_EQ(screenDifferences(pty->screen(), model.cells, expectation), std::vector<std::string>{});

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "Cp437.h"
+#include "PngFile.h"
 
 namespace zorkat::screenview {
 namespace {
@@ -35,54 +36,6 @@ std::optional<bool> blockPixel(std::uint8_t glyph, int x, int y) {
         case 255: return false;
         default: return std::nullopt;
     }
-}
-
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFF));
-}
-
-void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
-    putBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    std::vector<std::uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    putBigEndian(out, crc32(body.data(), body.size()));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks: no compression library needed.
-std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& raw) {
-    std::vector<std::uint8_t> out = {0x78, 0x01};
-    std::size_t pos = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-        out.push_back(pos + n == raw.size() ? 1 : 0);
-        out.push_back(static_cast<std::uint8_t>(n & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(n >> 8));
-        out.push_back(static_cast<std::uint8_t>(~n & 0xFF));
-        out.push_back(static_cast<std::uint8_t>((~n >> 8) & 0xFF));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-                   raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        pos += n;
-    } while (pos < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : raw) a = (a + byte) % 65521, b = (b + a) % 65521;
-    putBigEndian(out, (b << 16) | a);
-    return out;
 }
 
 std::uint16_t read16(const std::vector<std::uint8_t>& d, std::size_t i) {
@@ -167,42 +120,32 @@ std::optional<PsfFont> loadPsfFont(const std::string& path) {
 
 std::vector<std::uint8_t> renderPng(const ScreenImage& image, const PsfFont* font, int scale) {
     scale = std::max(1, scale);
-    const int width = imageWidth * scale, height = imageHeight * scale;
-    std::vector<std::uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(height) * static_cast<std::size_t>(1 + 3 * width));
-    for (int sy = 0; sy < height; ++sy) {
-        raw.push_back(0);  // filter: none
+    IndexedImage out;
+    out.width = imageWidth * scale;
+    out.height = imageHeight * scale;
+    out.palette.assign(vgaPalette.begin(), vgaPalette.end());
+    out.pixels.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    for (int sy = 0; sy < out.height; ++sy) {
         const int py = sy / scale, row = py / cellHeight + 1, y = py % cellHeight;
-        for (int sx = 0; sx < width; ++sx) {
+        for (int sx = 0; sx < out.width; ++sx) {
             const int px = sx / scale, column = px / cellWidth + 1, x = px % cellWidth;
             const std::uint8_t glyph = image[cellOffset(column, row)];
             const std::uint8_t attribute = image[cellOffset(column, row) + 1];
             bool on = false;
-            if (const auto block = blockPixel(glyph, x, y)) {
-                on = *block;
-            } else if (const auto* bitmap = font ? font->glyphFor(cp437::toUnicode[glyph]) : nullptr) {
+            if (const auto* bitmap = font ? font->glyphFor(cp437::toUnicode[glyph]) : nullptr) {
                 const int fy = y * font->height / cellHeight;
                 const std::size_t rowBytes = static_cast<std::size_t>((font->width + 7) / 8);
                 const std::size_t at = static_cast<std::size_t>(fy) * rowBytes + static_cast<std::size_t>(x / 8);
                 on = at < bitmap->size() && ((*bitmap)[at] & (0x80 >> (x % 8))) != 0;
+            } else if (const auto block = blockPixel(glyph, x, y)) {
+                on = *block;
             } else {
                 on = (x >= 1 && x <= 6 && (y == 3 || y == 12)) || ((x == 1 || x == 6) && y >= 3 && y <= 12);
             }
-            const std::uint32_t rgb = vgaPalette[on ? (attribute & 0x0F) : ((attribute >> 4) & 0x07)];
-            raw.push_back(static_cast<std::uint8_t>(rgb >> 16));
-            raw.push_back(static_cast<std::uint8_t>((rgb >> 8) & 0xFF));
-            raw.push_back(static_cast<std::uint8_t>(rgb & 0xFF));
+            out.pixels.push_back(static_cast<std::uint8_t>(on ? (attribute & 0x0F) : ((attribute >> 4) & 0x07)));
         }
     }
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> header;
-    putBigEndian(header, static_cast<std::uint32_t>(width));
-    putBigEndian(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", zlibStored(raw));
-    putChunk(png, "IEND", {});
-    return png;
+    return encodePng(out);
 }
 
 }  // namespace zorkat::screenview

@@ -1,8 +1,8 @@
 #pragma once
 // Renders a picture as a 640 x 400 PNG (8 x 16 pixel cells, VGA palette) for reviewing the art.
-// Block, half-block and shade glyphs are drawn exactly; other glyphs come from a PSF console font
-// (PSF1 or PSF2 with a Unicode table, as in /usr/share/consolefonts) when one is given, and are
-// drawn as a small box otherwise.
+// Glyphs come from a PSF console font (PSF1 or PSF2 with a Unicode table, as in
+// /usr/share/consolefonts) when one is given. Without a font, or for a glyph the font lacks, block,
+// half-block and shade glyphs are drawn by the tool and the others as a small box.
 #include <cstdint>
 #include <optional>
 #include <string>
