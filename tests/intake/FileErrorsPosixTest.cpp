@@ -2,13 +2,13 @@
 
 #include <cerrno>
 
-#include "FileErrors.h"
+#include "FileErrorsPosix.h"
 
 namespace zorkat {
 namespace {
 
 // The mapping the README documents, for the failures a test cannot provoke as root.
-TEST(FileErrors, PlatformErrorsMapToTheDocumentedNumbers) {
+TEST(FileErrorsPosix, PlatformErrorsMapToTheDocumentedNumbers) {
     const std::pair<int, int> table[] = {
         {ENOENT, 3},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},    {EMFILE, 4},   {ENFILE, 4},   {EACCES, 5},
         {EPERM, 5},   {EISDIR, 5},  {ETXTBSY, 5},      {EBADF, 6},    {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101},
