@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "ProgramFlow.h"
+
 namespace zorkat::testing {
 
 void InScratchDirectory::SetUp() {
@@ -22,6 +24,13 @@ void InScratchDirectory::TearDown() {
     std::error_code ignored;
     std::filesystem::permissions(scratch, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(scratch, ignored);
+}
+
+int Session::run() {
+    const auto stop = stopOf([this] { runApplication(rig.console); });
+    if (!stop) return 0;
+    stopLine = stop->stdoutText;
+    return stop->status;
 }
 
 std::string readFile(const std::string& name) {

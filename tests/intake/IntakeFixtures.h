@@ -22,6 +22,17 @@ private:
     std::string previous_;
 };
 
+// A whole program run from the title prompt, in a scratch directory; the title prompt's key is
+// already typed.
+class Session : public InScratchDirectory {
+protected:
+    Session() { rig.keys.type("x"); }
+    // Runs the program to its end; returns the exit status and keeps the stop's line.
+    int run();
+    ConsoleRig rig;
+    std::string stopLine;
+};
+
 std::string readFile(const std::string& name);
 bool fileExists(const std::string& name);
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "IntakeFixtures.h"
-#include "ProgramFlow.h"
 
 namespace zorkat {
 namespace {
@@ -18,19 +17,7 @@ using testing::fullPassAnswers;
 using testing::readFile;
 using testing::tagKinds;
 
-class Session : public testing::InScratchDirectory {
-protected:
-    Session() { rig.keys.type("x"); }  // the title prompt's key
-    // Runs the program to its end; returns the exit status.
-    int run() {
-        const auto stop = testing::stopOf([this] { runApplication(rig.console); });
-        if (!stop) return 0;
-        stopLine = stop->stdoutText;
-        return stop->status;
-    }
-    ConsoleRig rig;
-    std::string stopLine;
-};
+using testing::Session;
 
 std::string workedExampleFile() {
     std::string file(24, ' ');
@@ -149,57 +136,6 @@ TEST_F(Session, HighBytesAreWrittenAsTheyWereTyped) {
     rig.keys.type("\r\x84\xE1\xFF\r").type(fullPassAnswers("a").substr(3)).type("Y\x1b");
     EXPECT_EQ(run(), 0);
     EXPECT_NE(readFile("ANSI.APP").find("\r\nALiAS: \x84\xE1\xFF\r\n"), std::string::npos);
-}
-
-// File failures stop the program with the error's number; files written before stay.
-struct FailureCase {
-    const char* name;
-    const char* failingFile;  // ANSI.APP is written first, then VGA.APP
-    void (*prepare)(const char* file);
-    int status;
-    const char* line;
-};
-
-class FileFailure : public Session, public ::testing::WithParamInterface<FailureCase> {};
-
-TEST_P(FileFailure, StopsWithItsNumberAndKeepsEarlierFiles) {
-    const FailureCase& c = GetParam();
-    c.prepare(c.failingFile);
-    tagKinds(rig.keys, {ApplicationKind::Ansi, ApplicationKind::Vga});
-    rig.keys.type("\r").type(fullPassAnswers("a")).type("Y").type(fullPassAnswers("b")).type("Y\x1b");
-    EXPECT_EQ(run(), c.status);
-    EXPECT_EQ(stopLine, c.line);
-    if (std::string(c.failingFile) == "VGA.APP") {
-        EXPECT_NE(readFile("ANSI.APP").find("ALiAS: a1"), std::string::npos);
-    } else {
-        EXPECT_FALSE(testing::fileExists("VGA.APP"));  // the kinds still waiting are lost
-    }
-}
-
-void linkToDevFull(const char* file) { std::filesystem::create_symlink("/dev/full", file); }
-void makeDirectory(const char* file) { std::filesystem::create_directory(file); }
-void linkIntoNowhere(const char* file) { std::filesystem::create_symlink("no/such/dir/x", file); }
-void makeFifo(const char* file) { ASSERT_EQ(::mkfifo(file, 0600), 0); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileFailure,
-    ::testing::Values(
-        FailureCase{"DiskFull", "ANSI.APP", linkToDevFull, 101, "Runtime error 101 at 0014:0002.\r\n"},
-        FailureCase{"Directory", "ANSI.APP", makeDirectory, 5, "Runtime error 005 at 0014:0001.\r\n"},
-        FailureCase{"DiskFullAfterAFileWritten", "VGA.APP", linkToDevFull, 101, "Runtime error 101 at 0014:0002.\r\n"},
-        FailureCase{"DirectoryAfterAFileWritten", "VGA.APP", makeDirectory, 5, "Runtime error 005 at 0014:0001.\r\n"},
-        FailureCase{"DanglingPath", "VGA.APP", linkIntoNowhere, 3, "Runtime error 003 at 0014:0001.\r\n"},
-        FailureCase{"FifoWithoutReader", "VGA.APP", makeFifo, 152, "Runtime error 152 at 0014:0001.\r\n"}),
-    [](const auto& p) { return std::string(p.param.name); });
-
-TEST_F(Session, ReadOnlyFileIsAccessDeniedUnlessRoot) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-    std::ofstream(scratch + "/ANSI.APP") << "keep";
-    std::filesystem::permissions("ANSI.APP", std::filesystem::perms::owner_read);
-    tagKinds(rig.keys, {ApplicationKind::Ansi});
-    rig.keys.type("\r").type(fullPassAnswers("a")).type("Y\x1b");
-    EXPECT_EQ(run(), 5);
-    EXPECT_EQ(readFile("ANSI.APP"), "keep");
 }
 
 }  // namespace
