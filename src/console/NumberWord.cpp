@@ -1,24 +1,19 @@
 #include "NumberWord.h"
 
+#include "HexDigit.h"
+
 namespace zorkat {
 
 namespace {
-
-std::optional<unsigned> hexDigit(char c) {
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-    return std::nullopt;
-}
 
 // Hexadecimal: any 32-bit pattern, but no set bit may be pushed out of the 32 bits.
 std::optional<std::uint32_t> parseHex(std::string_view digits) {
     if (digits.empty()) return std::nullopt;
     std::uint32_t value = 0;
     for (char c : digits) {
-        auto digit = hexDigit(c);
+        const auto digit = hexDigit(static_cast<unsigned char>(c));
         if (!digit || (value & 0xF0000000u) != 0) return std::nullopt;
-        value = (value << 4) | *digit;
+        value = (value << 4) | static_cast<std::uint32_t>(*digit);
     }
     return value;
 }

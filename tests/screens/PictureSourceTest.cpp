@@ -2,15 +2,27 @@
 // is reported with the picture, row and column it is in.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "Cp437.h"
+#include "HexDigit.h"
 #include "PictureSource.h"
+#include "PixelLegend.h"
+#include "Utf8.h"
 
 namespace {
 
 using zorkat::cellOffset;
 using zorkat::pictures::compilePicture;
+using zorkat::pictures::noPixelGlyph;
 using zorkat::pictures::PictureError;
+using zorkat::pictures::PixelCode;
+using zorkat::pictures::pixelGlyph;
+using zorkat::pictures::pixelLegend;
 
 std::string layer(const std::string& name, char fill, int rows = 25) {
     std::string out = "[" + name + "]\n";
@@ -83,6 +95,16 @@ TEST(PictureSource, AGlyphOutsideCodePage437NamesItsCell) {
     EXPECT_EQ(errorOf(source), "picture Bad, row 5, column 10: glyph U+20AC is not in code page 437");
 }
 
+// The decoder is strict: an overlong form or a surrogate is not a character, even when it would
+// decode to one in the code page.
+TEST(PictureSource, InvalidUtf8NamesItsCell) {
+    for (const std::string bad : {"\xC0\xA0", "\xE0\x80\xA0", "\xED\xA0\x80", "\xFF", "\xE2\x96"}) {
+        Source source;
+        source.setRow(source.glyphs, 6, std::string(3, ' ') + bad + std::string(76, ' '));
+        EXPECT_EQ(errorOf(source), "picture Bad, row 6, column 4: text is not valid UTF-8");
+    }
+}
+
 TEST(PictureSource, ARowOfTheWrongWidthNamesItsRow) {
     Source source;
     source.setRow(source.glyphs, 7, std::string(79, ' '));
@@ -129,6 +151,55 @@ TEST(PictureSource, APixelMapPastTheEdgeNamesTheCell) {
     Source source;
     source.pixels = "[pixels 79 1]\n|WWW|\n|WWW|\n";
     EXPECT_EQ(errorOf(source), "picture Bad, row 1, column 81: the pixel map runs past column 80");
+}
+
+// Every code of the legend fills a cell as its row says: a whole-cell code with its glyph and
+// colours, a pixel code over no pixel as an upper half in its colour.
+TEST(PictureSource, EveryLegendCodeGivesItsCell) {
+    for (const PixelCode& row : pixelLegend) {
+        if (row.glyph == noPixelGlyph) continue;
+        const bool pixel = row.glyph == pixelGlyph;
+        Source source;
+        const std::string code(1, static_cast<char>(row.code));
+        source.pixels = "[pixels 5 5]\n|" + code + "|\n|" + (pixel ? std::string(".") : code) + "|\n";
+        const auto image = compilePicture("Good", source.text());
+        EXPECT_EQ(image[cellOffset(5, 5)], pixel ? 223 : row.glyph) << code;
+        EXPECT_EQ(image[cellOffset(5, 5) + 1], row.foreground | row.background << 4) << code;
+    }
+}
+
+// docs/pictures.md lists the legend for people who draw; it must say what the compiler does.
+TEST(PictureSource, TheDocumentedLegendIsTheCompilersTable) {
+    std::ifstream docs(ZORKAT_DOCS_DIR "/pictures.md");
+    ASSERT_TRUE(docs) << "cannot read docs/pictures.md";
+    std::vector<PixelCode> documented;
+    for (std::string line; std::getline(docs, line);) {
+        // "| `c` | glyph | F | B | meaning |"
+        if (line.rfind("| `", 0) != 0 || line.size() < 6 || line[4] != '`') continue;
+        std::vector<std::string> cells;
+        std::istringstream fields(line.substr(1));
+        for (std::string cell; std::getline(fields, cell, '|');) {
+            cells.push_back(cell.substr(1, cell.size() - 2));  // one blank each side
+        }
+        if (cells.size() != 5) continue;
+        const std::string& glyph = cells[1];
+        const auto read =
+            zorkat::readUtf8(std::span(reinterpret_cast<const std::uint8_t*>(glyph.data()), glyph.size()));
+        const auto byte =
+            glyph == "blank" ? std::optional<std::uint8_t>(32) : zorkat::cp437::fromUnicode(read.codePoint);
+        ASSERT_TRUE(byte && cells[2].size() == 1 && cells[3].size() == 1) << line;
+        documented.push_back({static_cast<char32_t>(cells[0][1]), *byte,
+                              *zorkat::hexDigit(static_cast<unsigned char>(cells[2][0])),
+                              *zorkat::hexDigit(static_cast<unsigned char>(cells[3][0]))});
+    }
+    ASSERT_EQ(documented.size(), pixelLegend.size());
+    for (std::size_t i = 0; i < pixelLegend.size(); ++i) {
+        const PixelCode &doc = documented[i], &table = pixelLegend[i];
+        EXPECT_EQ(doc.code, table.code) << "row " << i;
+        EXPECT_EQ(doc.glyph, table.glyph) << "row " << i;
+        EXPECT_EQ(doc.foreground, table.foreground) << "row " << i;
+        EXPECT_EQ(doc.background, table.background) << "row " << i;
+    }
 }
 
 }  // namespace

@@ -505,7 +505,7 @@ TEST(ProgramWithoutTerminal, CharacterSetFollowsTheLocale) {
     }
     ASSERT_NE(highByte, 0) << "the title has code page 437 art";
     std::string asUtf8;
-    terminal::appendUtf8(asUtf8, cp437::toUnicode[highByte]);
+    appendUtf8(asUtf8, cp437::toUnicode[highByte]);
 
     const PipeRun utf8 = runWithPipes("", directory.path, "C.UTF-8");
     EXPECT_NE(utf8.output.find(asUtf8), std::string::npos);

@@ -49,7 +49,7 @@ std::string describe(const SeenColour& colour) {
 
 std::string toUtf8(const std::u32string& text) {
     std::string out;
-    for (char32_t c : text) terminal::appendUtf8(out, c);
+    for (char32_t c : text) appendUtf8(out, c);
     return out;
 }
 

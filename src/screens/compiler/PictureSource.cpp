@@ -3,17 +3,21 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <vector>
 
 #include "Cp437.h"
+#include "HexDigit.h"
+#include "PixelLegend.h"
+#include "Utf8.h"
 
 namespace zorkat::pictures {
 namespace {
 
 constexpr std::uint8_t blankGlyph = 32;
-constexpr std::uint8_t fullBlock = 219, lowerHalf = 220, upperHalf = 223, leftHalf = 221, rightHalf = 222;
-constexpr std::uint8_t lightShade = 176, mediumShade = 177, darkShade = 178;
+constexpr std::uint8_t fullBlock = 219, lowerHalf = 220, upperHalf = 223;
+constexpr std::uint8_t lightGrey = 7;  // the one background besides black
 
 // One line of the source with its 1-based line number, for messages about the source itself.
 struct SourceLine {
@@ -33,33 +37,18 @@ struct SourceLine {
     throw PictureError(message.str());
 }
 
-// Decodes UTF-8 into code points; `column` in messages counts code points from 1.
+// Decodes UTF-8 into code points. A framed row starts with its '|', so the number of code points
+// before a bad one is the column of its cell.
 std::vector<char32_t> decodeUtf8(std::string_view text, std::string_view picture, int row) {
     std::vector<char32_t> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        int extra = 0;
-        char32_t value = 0;
-        if (lead < 0x80) {
-            value = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1, value = lead & 0x1Fu;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, value = lead & 0x0Fu;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, value = lead & 0x07u;
-        } else {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Utf8Read read = readUtf8(bytes.subspan(i));
+        if (read.status != Utf8Read::Status::character) {
             fail(picture, row, static_cast<int>(out.size()), "text is not valid UTF-8");
         }
-        ++i;
-        for (int k = 0; k < extra; ++k, ++i) {
-            if (i >= text.size() || (static_cast<std::uint8_t>(text[i]) & 0xC0) != 0x80) {
-                fail(picture, row, static_cast<int>(out.size()), "text is not valid UTF-8");
-            }
-            value = (value << 6) | (static_cast<std::uint8_t>(text[i]) & 0x3Fu);
-        }
-        out.push_back(value);
+        out.push_back(read.codePoint);
+        i += read.length;
     }
     return out;
 }
@@ -135,13 +124,6 @@ struct Layers {
 
 std::size_t index(int column, int row) { return static_cast<std::size_t>((row - 1) * screenColumns + (column - 1)); }
 
-std::optional<std::uint8_t> hexDigit(char32_t c) {
-    if (c >= U'0' && c <= U'9') return static_cast<std::uint8_t>(c - U'0');
-    if (c >= U'A' && c <= U'F') return static_cast<std::uint8_t>(c - U'A' + 10);
-    if (c >= U'a' && c <= U'f') return static_cast<std::uint8_t>(c - U'a' + 10);
-    return std::nullopt;
-}
-
 void checkRowCount(std::string_view picture, const Section& section) {
     if (section.rows.size() != static_cast<std::size_t>(screenRows)) {
         const int row = static_cast<int>(std::min(section.rows.size(), static_cast<std::size_t>(screenRows)) + 1);
@@ -186,55 +168,30 @@ struct Cell {
     std::uint8_t background;
 };
 
-std::optional<std::uint8_t> pixelColour(char32_t c) {
-    switch (c) {
-        case U'W': return std::uint8_t{15};
-        case U'g': return std::uint8_t{7};
-        case U'd': return std::uint8_t{8};
-        case U'y': return std::uint8_t{14};
-        case U'o': return std::uint8_t{6};
-        default: return std::nullopt;
-    }
-}
-
-std::optional<Cell> shadeCell(char32_t c) {
-    switch (c) {
-        case U'1': return Cell{lightShade, 15, 7};
-        case U'2': return Cell{mediumShade, 15, 7};
-        case U'3': return Cell{darkShade, 15, 7};
-        case U'4': return Cell{lightShade, 8, 7};
-        case U'5': return Cell{mediumShade, 8, 7};
-        case U'6': return Cell{darkShade, 8, 7};
-        case U'7': return Cell{lightShade, 8, 0};
-        case U'8': return Cell{mediumShade, 8, 0};
-        case U'9': return Cell{darkShade, 8, 0};
-        case U'[': return Cell{leftHalf, 15, 0};
-        case U']': return Cell{rightHalf, 15, 0};
-        case U'{': return Cell{leftHalf, 7, 0};
-        case U'}': return Cell{rightHalf, 7, 0};
-        default: return std::nullopt;
-    }
+bool isWholeCell(const PixelCode* pixel) {
+    return pixel != nullptr && pixel->glyph != noPixelGlyph && pixel->glyph != pixelGlyph;
 }
 
 // The cell of a top and a bottom pixel; nothing when both are empty (the layers show through).
 std::optional<Cell> cellOfPixels(char32_t top, char32_t bottom, std::string_view picture, int row, int column) {
-    if (top == U'.' && bottom == U'.') return std::nullopt;
-    const auto topShade = shadeCell(top), bottomShade = shadeCell(bottom);
-    if (topShade || bottomShade) {
+    const PixelCode* upper = pixelCode(top);
+    const PixelCode* lower = pixelCode(bottom);
+    if (isWholeCell(upper) || isWholeCell(lower)) {
         if (top != bottom)
             fail(picture, row, column, "a shade or half-width pixel code must fill both pixels of its cell");
-        return topShade;
+        return Cell{upper->glyph, upper->foreground, upper->background};
     }
-    const auto topColour = pixelColour(top), bottomColour = pixelColour(bottom);
-    if ((top != U'.' && !topColour) || (bottom != U'.' && !bottomColour)) {
-        const char32_t bad = (top != U'.' && !topColour) ? top : bottom;
-        fail(picture, row, column, "pixel " + describe(bad) + " is not in the pixel legend");
+    if (upper == nullptr || lower == nullptr) {
+        fail(picture, row, column,
+             "pixel " + describe(upper == nullptr ? top : bottom) + " is not in the pixel legend");
     }
-    if (!bottomColour) return Cell{upperHalf, *topColour, 0};
-    if (!topColour) return Cell{lowerHalf, *bottomColour, 0};
-    if (*topColour == *bottomColour) return Cell{fullBlock, *topColour, 0};
-    if (*bottomColour == 7) return Cell{upperHalf, *topColour, 7};
-    if (*topColour == 7) return Cell{lowerHalf, *bottomColour, 7};
+    const bool topSet = upper->glyph == pixelGlyph, bottomSet = lower->glyph == pixelGlyph;
+    if (!topSet && !bottomSet) return std::nullopt;
+    if (!bottomSet) return Cell{upperHalf, upper->foreground, 0};
+    if (!topSet) return Cell{lowerHalf, lower->foreground, 0};
+    if (upper->foreground == lower->foreground) return Cell{fullBlock, upper->foreground, 0};
+    if (lower->foreground == lightGrey) return Cell{upperHalf, upper->foreground, lightGrey};
+    if (upper->foreground == lightGrey) return Cell{lowerHalf, lower->foreground, lightGrey};
     fail(picture, row, column,
          "two pixels of one cell need one of them light grey (the only background besides black)");
 }

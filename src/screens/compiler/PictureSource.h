@@ -10,9 +10,8 @@
 //   [background]   25 rows of 80 hex digits: the attribute's high nibble, so only 0 (black) and
 //                  7 (light grey) are valid; 8-F would set the blink bit (default 0)
 //   [pixels C R]   a pixel map laid over the layers with its top left cell at column C, row R: an
-//                  even number of rows of equal width, two pixel rows to one cell row. The legend
-//                  is `pixelLegend` below; a cell whose two pixels are both '.' is left to the
-//                  layers underneath.
+//                  even number of rows of equal width, two pixel rows to one cell row, in the codes
+//                  of `pixelLegend` (PixelLegend.h).
 //
 // Every mistake is reported as a PictureError whose message names the picture, row and column.
 #include <stdexcept>
@@ -27,17 +26,6 @@ class PictureError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Pixel legend of [pixels] sections.
-//   '.'  no pixel (black)
-//   'W' white, 'g' light grey, 'd' dark grey, 'y' yellow, 'o' brown: a coloured pixel. Two
-//        coloured pixels of one cell need one of them to be light grey (it becomes the background).
-//   Shade cells, both pixels of the cell carry the same code:
-//   '1' '2' '3'  ░ ▒ ▓  white on light grey (the ramp from light grey up to white)
-//   '4' '5' '6'  ░ ▒ ▓  dark grey on light grey (the ramp from light grey down to dark grey)
-//   '7' '8' '9'  ░ ▒ ▓  dark grey on black
-//   '[' ']'      ▌ ▐    white on black;   '{' '}'  ▌ ▐  light grey on black
-inline constexpr std::string_view pixelLegend = ".Wgdyo123456789[]{}";
 
 // Builds the screen bytes of picture `name` from its source text; throws PictureError.
 ScreenImage compilePicture(std::string_view name, std::string_view source);

@@ -1,10 +1,15 @@
-#include "Utf8.h"
+#pragma once
+// UTF-8 in both directions: the terminal's wire and the picture sources both speak it.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
 
-namespace zorkat::terminal {
+namespace zorkat {
 
-void appendUtf8(std::string& out, char32_t cp) {
+inline void appendUtf8(std::string& out, char32_t codePoint) {
     auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
-    const auto c = static_cast<std::uint32_t>(cp);
+    const auto c = static_cast<std::uint32_t>(codePoint);
     if (c < 0x80) {
         put(c);
     } else if (c < 0x800) {
@@ -22,7 +27,17 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-Utf8Read readUtf8(std::span<const std::uint8_t> bytes) {
+// The outcome of reading one character from the start of some bytes.
+struct Utf8Read {
+    enum class Status { character, needMore, invalid };
+    Status status;
+    std::size_t length;  // bytes taken: the character's, or the invalid bytes to drop
+    char32_t codePoint;
+};
+
+// Reads the character at the start of `bytes` (which must not be empty). Strict: overlong forms,
+// surrogates and values past U+10FFFF are invalid.
+inline Utf8Read readUtf8(std::span<const std::uint8_t> bytes) {
     using S = Utf8Read::Status;
     const std::uint8_t lead = bytes[0];
     if (lead < 0x80) return {S::character, 1, lead};
@@ -50,4 +65,4 @@ Utf8Read readUtf8(std::span<const std::uint8_t> bytes) {
     return {S::character, length, static_cast<char32_t>(value)};
 }
 
-}  // namespace zorkat::terminal
+}  // namespace zorkat
