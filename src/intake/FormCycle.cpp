@@ -7,9 +7,9 @@ namespace {
 constexpr int reviewPromptRow = 22;
 constexpr int correctionPromptRow = 23;
 
-void askQuestions(Console& console, FormCycle& cycle, const KindSpec& spec, AnswerSheet& sheet) {
+void askQuestions(Console& console, FormCycle& cycle, const KindSpec& kind, AnswerSheet& sheet) {
     // One test after the other, so a full pass cascades through every question in order.
-    for (const QuestionSpec& question : spec.questions) {
+    for (const QuestionSpec& question : kind.questions) {
         if (cycle.currentQuestion != question.number) continue;
         console.moveCursor(static_cast<std::uint8_t>(question.column), static_cast<std::uint8_t>(question.row));
         sheet.setSlot(question.slot, ByteString(question.prefix) + console.readLine());
@@ -17,16 +17,16 @@ void askQuestions(Console& console, FormCycle& cycle, const KindSpec& spec, Answ
     }
 }
 
-void askNotes(Console& console, const FormCycle& cycle, const KindSpec& spec, AnswerSheet& sheet) {
-    if (cycle.currentQuestion != spec.notes.number) return;
-    for (int line = 1; line <= spec.notes.lineCount; ++line) {
-        const NoteLinePlace place = noteLinePlace(spec, line);
+void askNotes(Console& console, const FormCycle& cycle, const KindSpec& kind, AnswerSheet& sheet) {
+    if (cycle.currentQuestion != kind.notes.number) return;
+    for (int line = 1; line <= kind.notes.lineCount; ++line) {
+        const NoteLinePlace place = noteLinePlace(kind, line);
         console.moveCursor(static_cast<std::uint8_t>(place.column), static_cast<std::uint8_t>(place.row));
-        sheet.setSlot(place.slot, ByteString(spec.notes.prefix) + console.readLine());
+        sheet.setSlot(place.slot, ByteString(kind.notes.prefix) + console.readLine());
     }
 }
 
-void reviewScreen(Console& console, const KindSpec& spec, const AnswerSheet& sheet) {
+void reviewScreen(Console& console, const KindSpec& kind, const AnswerSheet& sheet) {
     console.clearScreen();
     for (int slot = 1; slot <= AnswerSheet::slotCount; ++slot) {
         console.setTextColour(colour::lightCyan);
@@ -36,7 +36,7 @@ void reviewScreen(Console& console, const KindSpec& spec, const AnswerSheet& she
         console.writeLine(sheet.slot(slot));
     }
     // The note lines' numbers are wiped, on fixed rows even when a long entry pushed them down.
-    for (int row = spec.hiddenFrom; row <= AnswerSheet::slotCount; ++row) {
+    for (int row = kind.hiddenFrom; row <= AnswerSheet::slotCount; ++row) {
         console.moveCursor(1, static_cast<std::uint8_t>(row));
         console.writeText("  ");
     }
@@ -66,14 +66,14 @@ std::int16_t askCorrection(Console& console) {
 
 }  // namespace
 
-void runFormCycle(Console& console, FormCycle& cycle, const KindSpec& spec, AnswerSheet& sheet) {
+void runFormCycle(Console& console, FormCycle& cycle, const KindSpec& kind, AnswerSheet& sheet) {
     cycle = FormCycle{};
     sheet.empty();
     for (;;) {
-        console.showScreenImage(screenImageFor(spec.formImage));
-        askQuestions(console, cycle, spec, sheet);
-        askNotes(console, cycle, spec, sheet);
-        reviewScreen(console, spec, sheet);
+        console.showScreenImage(screenImageFor(kind.formImage));
+        askQuestions(console, cycle, kind, sheet);
+        askNotes(console, cycle, kind, sheet);
+        reviewScreen(console, kind, sheet);
         if (confirmed(console)) return;
         cycle.currentQuestion = askCorrection(console);
         cycle.singleQuestionMode = true;

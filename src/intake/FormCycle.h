@@ -16,6 +16,6 @@ struct FormCycle {
 // Takes one application: the questions on the kind's picture, the notes, the review and its
 // corrections. Returns once the candidate confirms with Y; the sheet then holds the answers and
 // the review is still on the screen.
-void runFormCycle(Console& console, FormCycle& cycle, const KindSpec& spec, AnswerSheet& sheet);
+void runFormCycle(Console& console, FormCycle& cycle, const KindSpec& kind, AnswerSheet& sheet);
 
 }  // namespace zorkat

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cassert>
+#include <string>
+
+#include "TextAttribute.h"
 
 namespace zorkat {
 
@@ -115,15 +118,18 @@ constexpr BannerText distBanner = makeBanner(24, "DiSTRiBUTiON");
 // ---- The table ----
 
 const std::array<KindSpec, kindCount> table{{
-    {ApplicationKind::Ansi, ScreenImageId::ArtistForm, artistQuestions, notesAfter(14), 16, "ANSI.APP",
-     ansiBanner.view()},
-    {ApplicationKind::Vga, ScreenImageId::ArtistForm, artistQuestions, notesAfter(14), 16, "VGA.APP", vgaBanner.view()},
-    {ApplicationKind::Rip, ScreenImageId::ArtistForm, artistQuestions, notesAfter(14), 16, "RIP.APP", ripBanner.view()},
-    {ApplicationKind::Musik, ScreenImageId::MusikForm, musikQuestions, notesAfter(14), 16, "MUSIK.APP",
-     musikBanner.view()},
-    {ApplicationKind::Cour, ScreenImageId::CourierForm, courierQuestions, notesAfter(15), 17, "Cour.APP",
-     courBanner.view()},
-    {ApplicationKind::Dist, ScreenImageId::DistForm, distQuestions, notesAfter(16), 17, "Dist.APP", distBanner.view()},
+    {ApplicationKind::Ansi, "Apply As: ANSi ARTiST ", colour::darkGrey, ScreenImageId::ArtistForm, artistQuestions,
+     notesAfter(14), 16, "ANSI.APP", ansiBanner.view()},
+    {ApplicationKind::Vga, "Apply As: VGA ARTiST ", colour::lightGrey, ScreenImageId::ArtistForm, artistQuestions,
+     notesAfter(14), 16, "VGA.APP", vgaBanner.view()},
+    {ApplicationKind::Rip, "Apply As: RiP ARTiST ", colour::white, ScreenImageId::ArtistForm, artistQuestions,
+     notesAfter(14), 16, "RIP.APP", ripBanner.view()},
+    {ApplicationKind::Musik, "Apply As: MUZiK COMPOZER (.MOD)", colour::white, ScreenImageId::MusikForm, musikQuestions,
+     notesAfter(14), 16, "MUSIK.APP", musikBanner.view()},
+    {ApplicationKind::Cour, "Apply to Be: A COURiER ", colour::lightGrey, ScreenImageId::CourierForm, courierQuestions,
+     notesAfter(15), 17, "Cour.APP", courBanner.view()},
+    {ApplicationKind::Dist, "Apply to Be: DiSTRiBUTiON SiTE ", colour::darkGrey, ScreenImageId::DistForm, distQuestions,
+     notesAfter(16), 17, "Dist.APP", distBanner.view()},
 }};
 
 }  // namespace
@@ -132,17 +138,25 @@ std::span<const KindSpec> kindsTable() { return table; }
 
 const KindSpec& kindSpecFor(ApplicationKind kind) { return table[indexOf(kind)]; }
 
-QuestionSelection questionNumbered(const KindSpec& spec, int number) {
-    for (const QuestionSpec& question : spec.questions) {
+ByteString menuTitle(const KindSpec& kind) {
+    std::string title(kind.menuWording);
+    title += '(';
+    for (char c : kind.fileName) title += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    title += ')';
+    return ByteString(title);
+}
+
+QuestionSelection questionNumbered(const KindSpec& kind, int number) {
+    for (const QuestionSpec& question : kind.questions) {
         if (question.number == number) return &question;
     }
-    if (number == spec.notes.number) return &spec.notes;
+    if (number == kind.notes.number) return &kind.notes;
     return std::monostate{};
 }
 
-NoteLinePlace noteLinePlace(const KindSpec& spec, int line) {
-    assert(line >= 1 && line <= spec.notes.lineCount);
-    return NoteLinePlace{spec.notes.column, spec.notes.firstRow + line - 1, spec.notes.firstSlot + line - 1};
+NoteLinePlace noteLinePlace(const KindSpec& kind, int line) {
+    assert(line >= 1 && line <= kind.notes.lineCount);
+    return NoteLinePlace{kind.notes.column, kind.notes.firstRow + line - 1, kind.notes.firstSlot + line - 1};
 }
 
 }  // namespace zorkat

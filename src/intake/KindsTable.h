@@ -1,11 +1,14 @@
 #pragma once
-// Everything that differs between the six kinds of application, as constant data: form picture,
-// questions and their places, the notes block, hidden review numbers, file name and banner.
+// Everything that differs between the six kinds of application, as constant data: menu title and
+// colour, form picture, questions and their places, the notes block, hidden review numbers, file
+// name and banner.
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <variant>
 
 #include "ApplicationKind.h"
+#include "ByteString.h"
 #include "ScreenImages.h"
 
 namespace zorkat {
@@ -29,6 +32,8 @@ struct NotesBlock {
 
 struct KindSpec {
     ApplicationKind kind;
+    std::string_view menuWording;  // the menu title before its "(FILE.APP)"
+    std::uint8_t menuColour;       // the title's colour when its row is not highlighted
     ScreenImageId formImage;
     std::span<const QuestionSpec> questions;
     NotesBlock notes;
@@ -47,11 +52,14 @@ struct NoteLinePlace {
 std::span<const KindSpec> kindsTable();
 const KindSpec& kindSpecFor(ApplicationKind kind);
 
+// The kind's title on the selection menu: its wording, then its file name in capitals in brackets.
+ByteString menuTitle(const KindSpec& kind);
+
 // What a number typed at a correction selects: a question, the whole notes block, or nothing.
 using QuestionSelection = std::variant<std::monostate, const QuestionSpec*, const NotesBlock*>;
-QuestionSelection questionNumbered(const KindSpec& spec, int number);
+QuestionSelection questionNumbered(const KindSpec& kind, int number);
 
 // Where note line `line` (1 to lineCount) is typed and which slot it fills.
-NoteLinePlace noteLinePlace(const KindSpec& spec, int line);
+NoteLinePlace noteLinePlace(const KindSpec& kind, int line);
 
 }  // namespace zorkat

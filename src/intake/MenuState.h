@@ -6,31 +6,26 @@
 
 namespace zorkat {
 
-inline constexpr int firstMenuRow = 14;  // rows 14 to 19 belong to the kinds in menu order
+inline constexpr int firstKindRow = 14;  // rows 14 to 19 belong to the kinds, in menu order
 inline constexpr int lastKindRow = 19;
-inline constexpr int lastMenuRow = 20;  // a blank row that belongs to no kind
-
-inline constexpr std::uint8_t blankMarker = ' ';
-inline constexpr std::uint8_t leftTagMarker = 16;   // right-pointing triangle
-inline constexpr std::uint8_t rightTagMarker = 17;  // left-pointing triangle
+inline constexpr int blankMenuRow = 20;  // a blank row that belongs to no kind
+inline constexpr int menuRowCount = blankMenuRow - firstKindRow + 1;
 
 struct MenuRow {
     ByteString title;
-    std::int16_t colour = 0;  // text colour when not highlighted
-    std::int16_t tagged = 0;  // 1 while tagged, and then the markers are the triangles
-    std::uint8_t leftMarker = blankMarker;
-    std::uint8_t rightMarker = blankMarker;
+    std::uint8_t colour = 0;  // text colour when not highlighted
+    bool tagged = false;      // shown by the triangles beside the row
 };
 
 struct MenuState {
-    std::int16_t cursorRow = firstMenuRow;
-    std::int16_t widestTitle = 42;
+    int cursorRow = firstKindRow;  // the highlighted row, always a kind's
+    int widestTitle = 42;          // places the tag markers, one free column outside the widest row
     std::uint8_t lastKey = ' ';
-    std::array<MenuRow, lastMenuRow - firstMenuRow + 1> rows{};
+    std::array<MenuRow, menuRowCount> rows{};
 
-    MenuRow& row(int screenRow) { return rows.at(static_cast<std::size_t>(screenRow - firstMenuRow)); }
+    MenuRow& row(int screenRow) { return rows.at(static_cast<std::size_t>(screenRow - firstKindRow)); }
     [[nodiscard]] const MenuRow& row(int screenRow) const {
-        return rows.at(static_cast<std::size_t>(screenRow - firstMenuRow));
+        return rows.at(static_cast<std::size_t>(screenRow - firstKindRow));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "SelectionMenu.h"
 
-#include <string>
+#include <algorithm>
+#include <string_view>
 
 #include "ApplicationFile.h"
 #include "KindsTable.h"
@@ -10,26 +11,18 @@ namespace zorkat {
 
 namespace {
 
-struct MenuRowText {
-    const char* title;
-    std::int16_t colour;
-};
-
-// Rows 14 to 19 in kind order, then the blank row 20.
-constexpr std::array<MenuRowText, lastMenuRow - firstMenuRow + 1> menuRowTexts{{
-    {"Apply As: ANSi ARTiST (ANSI.APP)", colour::darkGrey},
-    {"Apply As: VGA ARTiST (VGA.APP)", colour::lightGrey},
-    {"Apply As: RiP ARTiST (RIP.APP)", colour::white},
-    {"Apply As: MUZiK COMPOZER (.MOD)(MUSIK.APP)", colour::white},
-    {"Apply to Be: A COURiER (COUR.APP)", colour::lightGrey},
-    {"Apply to Be: DiSTRiBUTiON SiTE (DIST.APP)", colour::darkGrey},
-    {"                              ", colour::darkGrey},
-}};
-
 constexpr std::uint8_t enterKey = 13, spaceKey = 32, escKey = 27;
 constexpr std::uint8_t highlightBack = colour::red, highlightText = colour::lightCyan;
+constexpr std::uint8_t blankMarker = ' ';
+constexpr std::uint8_t leftTagMarker = 16;   // right-pointing triangle
+constexpr std::uint8_t rightTagMarker = 17;  // left-pointing triangle
+
+// The row of no kind: blanks wide enough to wipe its part of the picture, in dark grey.
+constexpr std::string_view blankRowTitle = "                              ";
 
 std::uint8_t byteOf(int value) { return static_cast<std::uint8_t>(value); }
+
+int kindRow(ApplicationKind kind) { return firstKindRow + static_cast<int>(indexOf(kind)); }
 
 }  // namespace
 
@@ -44,24 +37,18 @@ void SelectionMenu::showTitlePrompt() {
 
 void SelectionMenu::initialiseMenu() {
     console_.showScreenImage(screenImageFor(ScreenImageId::MainMenu));
-    state_.cursorRow = firstMenuRow;
+    state_.cursorRow = firstKindRow;
     state_.lastKey = ' ';  // so an Esc at the title prompt does not end the program
     for (AnswerSheet& sheet : sheets_) sheet.empty();
     console_.setBackColour(colour::black);
-    for (int row = firstMenuRow; row <= lastMenuRow; ++row) {
-        const MenuRowText& text = menuRowTexts[static_cast<std::size_t>(row - firstMenuRow)];
-        state_.row(row).title = ByteString(text.title);
-        state_.row(row).colour = text.colour;
+    for (const KindSpec& kind : kindsTable()) {
+        state_.row(kindRow(kind.kind)) = MenuRow{menuTitle(kind), kind.menuColour, false};
     }
-    state_.widestTitle = static_cast<std::int16_t>(state_.row(firstMenuRow).title.size());
-    for (int row = firstMenuRow; row <= lastMenuRow; ++row) {
-        MenuRow& menuRow = state_.row(row);
-        menuRow.tagged = 0;
-        menuRow.leftMarker = blankMarker;
-        menuRow.rightMarker = blankMarker;
-        if (static_cast<int>(menuRow.title.size()) > state_.widestTitle) {
-            state_.widestTitle = static_cast<std::int16_t>(menuRow.title.size());
-        }
+    state_.row(blankMenuRow) = MenuRow{ByteString(blankRowTitle), colour::darkGrey, false};
+    state_.widestTitle = 0;
+    for (int row = firstKindRow; row <= blankMenuRow; ++row) {
+        state_.widestTitle = std::max(state_.widestTitle, static_cast<int>(state_.row(row).title.size()));
+        // No markers yet: untagged they are blanks, and so is the picture where they stand.
         drawMenuRow(row);
     }
 }
@@ -93,77 +80,68 @@ void SelectionMenu::dispatch() {
     }
 }
 
-void SelectionMenu::writeTitle(const MenuRow& row, int screenRow) {
-    console_.moveCursor(byteOf(30 - static_cast<int>(row.title.size()) / 2), byteOf(screenRow));
-    console_.writeText(ByteString(" ") + row.title + ByteString(" "));
+// A blank, the title and a blank, centred on column 30.
+void SelectionMenu::writeTitle(int row) {
+    const ByteString& title = state_.row(row).title;
+    console_.moveCursor(byteOf(30 - static_cast<int>(title.size()) / 2), byteOf(row));
+    console_.writeText(ByteString(" ") + title + ByteString(" "));
 }
 
 void SelectionMenu::drawMenuRow(int row) {
-    const MenuRow& menuRow = state_.row(row);
     console_.setBackColour(colour::black);
-    console_.setTextColour(byteOf(menuRow.colour));
-    writeTitle(menuRow, row);
+    console_.setTextColour(state_.row(row).colour);
+    writeTitle(row);
 }
 
 void SelectionMenu::drawMenuMarkers(int row) {
     const MenuRow& menuRow = state_.row(row);
     console_.setBackColour(colour::black);
-    console_.setTextColour(byteOf(menuRow.colour));
+    console_.setTextColour(menuRow.colour);
     console_.moveCursor(byteOf(28 - state_.widestTitle / 2), byteOf(row));
-    console_.writeText(menuRow.leftMarker);
+    console_.writeText(menuRow.tagged ? leftTagMarker : blankMarker);
     console_.moveCursor(byteOf(state_.widestTitle / 2 + 33), byteOf(row));
-    console_.writeText(menuRow.rightMarker);
+    console_.writeText(menuRow.tagged ? rightTagMarker : blankMarker);
 }
 
+// Leaves the text colour light cyan, which the first form of an Enter echoes its answers in.
 void SelectionMenu::drawMenuRowHighlighted(int row) {
     drawMenuMarkers(row);
     console_.setBackColour(highlightBack);
-    const MenuRow& menuRow = state_.row(row);
-    console_.moveCursor(byteOf(30 - static_cast<int>(menuRow.title.size()) / 2), byteOf(row));
     console_.setTextColour(highlightText);
-    console_.writeText(ByteString(" ") + menuRow.title + ByteString(" "));
+    writeTitle(row);
     console_.setBackColour(colour::black);
 }
 
+// Ends in the blank row's dark grey, which every later form of an Enter echoes its answers in.
 void SelectionMenu::drawMenu() {
-    for (int row = firstMenuRow; row <= lastMenuRow; ++row) {
+    for (int row = firstKindRow; row <= blankMenuRow; ++row) {
         drawMenuRow(row);
         drawMenuMarkers(row);
     }
 }
 
-void SelectionMenu::toggleMenuTag(int row) {
-    MenuRow& menuRow = state_.row(row);
-    const bool tag = menuRow.leftMarker == blankMarker;
-    menuRow.leftMarker = tag ? leftTagMarker : blankMarker;
-    menuRow.rightMarker = tag ? rightTagMarker : blankMarker;
-    menuRow.tagged = tag ? 1 : 0;
-}
+void SelectionMenu::toggleMenuTag(int row) { state_.row(row).tagged = !state_.row(row).tagged; }
 
 void SelectionMenu::moveMenuCursorDown() {
     drawMenuRow(state_.cursorRow);
-    state_.cursorRow =
-        static_cast<std::int16_t>(state_.cursorRow + 1 < lastMenuRow ? state_.cursorRow + 1 : firstMenuRow);
+    state_.cursorRow = state_.cursorRow < lastKindRow ? state_.cursorRow + 1 : firstKindRow;
 }
 
 void SelectionMenu::moveMenuCursorUp() {
     drawMenuRow(state_.cursorRow);
-    state_.cursorRow =
-        static_cast<std::int16_t>(state_.cursorRow - 1 > firstMenuRow - 1 ? state_.cursorRow - 1 : lastKindRow);
+    state_.cursorRow = state_.cursorRow > firstKindRow ? state_.cursorRow - 1 : lastKindRow;
 }
 
+// Every tagged kind runs in menu order, the one under the cursor too, whatever order they were
+// tagged in. The cursor stays on its row.
 void SelectionMenu::runTaggedKinds() {
-    for (ApplicationKind kind : allKinds) {
-        MenuRow& row = state_.row(firstMenuRow + static_cast<int>(indexOf(kind)));
-        // A tagged row under the cursor takes part like every other: the markers decide.
-        if (row.tagged == 1) row.tagged = 0;
-        if (row.leftMarker != leftTagMarker) continue;
-        const KindSpec& spec = kindSpecFor(kind);
-        runFormCycle(console_, formCycle_, spec, sheets_[indexOf(kind)]);
-        writeApplicationFile(spec, sheets_[indexOf(kind)]);
-        row.tagged = 0;
-        row.leftMarker = blankMarker;
-        row.rightMarker = blankMarker;
+    for (const KindSpec& kind : kindsTable()) {
+        MenuRow& row = state_.row(kindRow(kind.kind));
+        if (!row.tagged) continue;
+        AnswerSheet& sheet = sheets_[indexOf(kind.kind)];
+        runFormCycle(console_, formCycle_, kind, sheet);
+        writeApplicationFile(kind, sheet);
+        row.tagged = false;
         drawMenu();
     }
     console_.showScreenImage(screenImageFor(ScreenImageId::MainMenu));

@@ -19,21 +19,17 @@ public:
     void initialiseMenu();
     void runSelectionMenu();  // returns after Esc
 
+private:
+    void dispatch();
     void drawMenuRow(int row);
     void drawMenuMarkers(int row);
     void drawMenuRowHighlighted(int row);
     void drawMenu();
+    void writeTitle(int row);
     void toggleMenuTag(int row);
     void moveMenuCursorDown();
     void moveMenuCursorUp();
     void runTaggedKinds();
-
-    [[nodiscard]] const MenuState& state() const { return state_; }
-    [[nodiscard]] const AnswerSheet& sheet(ApplicationKind kind) const { return sheets_[indexOf(kind)]; }
-
-private:
-    void dispatch();
-    void writeTitle(const MenuRow& row, int screenRow);
 
     Console& console_;
     MenuState state_;

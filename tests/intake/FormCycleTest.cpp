@@ -13,15 +13,15 @@ using testing::fullPassAnswers;
 
 // One form cycle on its own, from a console in the colours the menu leaves.
 struct CycleRig : ConsoleRig {
-    explicit CycleRig(ApplicationKind kind) : spec(kindSpecFor(kind)) {
+    explicit CycleRig(ApplicationKind kind) : form(kindSpecFor(kind)) {
         display.keepHistory = true;
         console.setTextColour(colour::lightCyan);
     }
-    void run() { runFormCycle(console, cycle, spec, sheet); }
+    void run() { runFormCycle(console, cycle, form, sheet); }
     // Where the cursor waited for the key with this index (0-based) of the script.
     [[nodiscard]] Cursor waitedAt(std::size_t keyIndex) const { return display.history.at(keyIndex).cursor; }
 
-    const KindSpec& spec;
+    const KindSpec& form;
     FormCycle cycle;
     AnswerSheet sheet;
 };
@@ -32,27 +32,27 @@ TEST_P(FullPass, AsksEveryPlaceInOrderAndReviewsAllSlots) {
     CycleRig rig(GetParam());
     rig.keys.type(fullPassAnswers("a")).type("Y");
     rig.run();
-    const KindSpec& spec = rig.spec;
+    const KindSpec& form = rig.form;
     // Each answer is three or four keys; the first key of each line waits at its input place.
     std::size_t key = 0;
     for (int slot = 1; slot <= 20; ++slot) {
-        const int column = slot <= static_cast<int>(spec.questions.size())
-                               ? spec.questions[static_cast<std::size_t>(slot - 1)].column
+        const int column = slot <= static_cast<int>(form.questions.size())
+                               ? form.questions[static_cast<std::size_t>(slot - 1)].column
                                : 44;
-        const int row = slot <= static_cast<int>(spec.questions.size())
-                            ? spec.questions[static_cast<std::size_t>(slot - 1)].row
-                            : 15 + slot - spec.notes.firstSlot;
+        const int row = slot <= static_cast<int>(form.questions.size())
+                            ? form.questions[static_cast<std::size_t>(slot - 1)].row
+                            : 15 + slot - form.notes.firstSlot;
         EXPECT_EQ(rig.waitedAt(key), (Cursor{column, row})) << "slot " << slot;
         key += ("a" + std::to_string(slot) + "\r").size();
     }
     for (int slot = 1; slot <= 20; ++slot) {
-        const bool note = slot >= spec.notes.firstSlot;
-        const std::string prefix(note ? spec.notes.prefix : spec.questions[static_cast<std::size_t>(slot - 1)].prefix);
+        const bool note = slot >= form.notes.firstSlot;
+        const std::string prefix(note ? form.notes.prefix : form.questions[static_cast<std::size_t>(slot - 1)].prefix);
         EXPECT_EQ(rig.sheet.slot(slot).view(), prefix + "a" + std::to_string(slot));
         // The review: slot i on row i, its number wiped from row hiddenFrom on.
-        const std::string number = slot < spec.hiddenFrom ? std::to_string(slot) : std::string(slot < 10 ? 1 : 2, ' ');
+        const std::string number = slot < form.hiddenFrom ? std::to_string(slot) : std::string(slot < 10 ? 1 : 2, ' ');
         EXPECT_EQ(rig.rowText(slot), number + " " + prefix + "a" + std::to_string(slot));
-        EXPECT_EQ(rig.console.attributeAt(1, slot), slot < spec.hiddenFrom ? 0x0B : 0x08);
+        EXPECT_EQ(rig.console.attributeAt(1, slot), slot < form.hiddenFrom ? 0x0B : 0x08);
         EXPECT_EQ(rig.console.attributeAt(static_cast<int>(number.size()) + 2, slot), 0x08);
     }
     EXPECT_EQ(rig.rowText(22), "Is this info correct (Y/N):");

@@ -39,28 +39,28 @@ TEST(KindsTable, BannersFileNamesAndShapes) {
     };
     ASSERT_EQ(kindsTable().size(), 6u);
     for (const auto& f : facts) {
-        const KindSpec& spec = kindSpecFor(f.kind);
+        const KindSpec& kind = kindSpecFor(f.kind);
         SCOPED_TRACE(f.fileName);
-        EXPECT_EQ(&spec, &kindsTable()[indexOf(f.kind)]);
-        EXPECT_EQ(spec.kind, f.kind);
-        EXPECT_EQ(spec.banner.size(), f.bannerLength);
-        EXPECT_EQ(spec.banner, f.banner);
-        EXPECT_EQ(static_cast<unsigned char>(spec.banner.back()), 250);
-        EXPECT_EQ(spec.fileName, f.fileName);
-        EXPECT_EQ(static_cast<int>(spec.questions.size()), f.questionCount);
-        EXPECT_EQ(spec.hiddenFrom, f.hiddenFrom);
-        EXPECT_EQ(spec.notes.number, f.questionCount + 1);
-        EXPECT_EQ(spec.notes.prefix, "NOTE: ");
+        EXPECT_EQ(&kind, &kindsTable()[indexOf(f.kind)]);
+        EXPECT_EQ(kind.kind, f.kind);
+        EXPECT_EQ(kind.banner.size(), f.bannerLength);
+        EXPECT_EQ(kind.banner, f.banner);
+        EXPECT_EQ(static_cast<unsigned char>(kind.banner.back()), 250);
+        EXPECT_EQ(kind.fileName, f.fileName);
+        EXPECT_EQ(static_cast<int>(kind.questions.size()), f.questionCount);
+        EXPECT_EQ(kind.hiddenFrom, f.hiddenFrom);
+        EXPECT_EQ(kind.notes.number, f.questionCount + 1);
+        EXPECT_EQ(kind.notes.prefix, "NOTE: ");
         // Every slot 1 to 20 is filled exactly once per pass; numbers run 1..n without gaps.
         std::set<int> slots;
-        for (std::size_t i = 0; i < spec.questions.size(); ++i) {
-            EXPECT_EQ(spec.questions[i].number, static_cast<int>(i) + 1);
-            EXPECT_EQ(spec.questions[i].slot, spec.questions[i].number);
-            EXPECT_EQ(spec.questions[i].prefix.back(), ' ');
-            slots.insert(spec.questions[i].slot);
+        for (std::size_t i = 0; i < kind.questions.size(); ++i) {
+            EXPECT_EQ(kind.questions[i].number, static_cast<int>(i) + 1);
+            EXPECT_EQ(kind.questions[i].slot, kind.questions[i].number);
+            EXPECT_EQ(kind.questions[i].prefix.back(), ' ');
+            slots.insert(kind.questions[i].slot);
         }
-        for (int line = 1; line <= spec.notes.lineCount; ++line) {
-            const NoteLinePlace place = noteLinePlace(spec, line);
+        for (int line = 1; line <= kind.notes.lineCount; ++line) {
+            const NoteLinePlace place = noteLinePlace(kind, line);
             EXPECT_EQ(place.column, 44);
             EXPECT_EQ(place.row, 14 + line);
             slots.insert(place.slot);
@@ -103,15 +103,15 @@ TEST(KindsTable, QuestionNumberedSelectsAQuestionTheNotesOrNothing) {
         {ApplicationKind::Dist, 99, 0}, {ApplicationKind::Dist, -32768, 0},
     };
     for (const Case& c : cases) {
-        const KindSpec& spec = kindSpecFor(c.kind);
-        const QuestionSelection selection = questionNumbered(spec, c.number);
-        SCOPED_TRACE(std::string(spec.fileName) + " " + std::to_string(c.number));
+        const KindSpec& kind = kindSpecFor(c.kind);
+        const QuestionSelection selection = questionNumbered(kind, c.number);
+        SCOPED_TRACE(std::string(kind.fileName) + " " + std::to_string(c.number));
         ASSERT_EQ(static_cast<int>(selection.index()), c.selects);
         if (c.selects == 1) {
             EXPECT_EQ(std::get<const QuestionSpec*>(selection)->number, c.number);
         }
         if (c.selects == 2) {
-            EXPECT_EQ(std::get<const NotesBlock*>(selection), &spec.notes);
+            EXPECT_EQ(std::get<const NotesBlock*>(selection), &kind.notes);
         }
     }
 }
@@ -147,20 +147,20 @@ std::string textOnPicture(const ScreenImage& image, int column, int row, std::si
 }
 
 TEST(KindsTable, EveryInputPlaceFollowsItsLabelAndABlankOnItsPicture) {
-    for (const KindSpec& spec : kindsTable()) {
-        const ScreenImage& picture = screenImageFor(spec.formImage);
-        const auto labels = labelsOf(spec.kind);
-        for (const QuestionSpec& q : spec.questions) {
-            SCOPED_TRACE(std::string(spec.fileName) + " question " + std::to_string(q.number));
+    for (const KindSpec& kind : kindsTable()) {
+        const ScreenImage& picture = screenImageFor(kind.formImage);
+        const auto labels = labelsOf(kind.kind);
+        for (const QuestionSpec& q : kind.questions) {
+            SCOPED_TRACE(std::string(kind.fileName) + " question " + std::to_string(q.number));
             const std::string& label = labels.at(q.number);
             EXPECT_EQ(picture[cellOffset(q.column - 1, q.row)], ' ');
             EXPECT_EQ(picture[cellOffset(q.column, q.row)], ' ');
             EXPECT_EQ(textOnPicture(picture, q.column - 1 - static_cast<int>(label.size()), q.row, label.size()),
                       label);
         }
-        for (int line = 1; line <= spec.notes.lineCount; ++line) {
-            const NoteLinePlace place = noteLinePlace(spec, line);
-            SCOPED_TRACE(std::string(spec.fileName) + " note line " + std::to_string(line));
+        for (int line = 1; line <= kind.notes.lineCount; ++line) {
+            const NoteLinePlace place = noteLinePlace(kind, line);
+            SCOPED_TRACE(std::string(kind.fileName) + " note line " + std::to_string(line));
             EXPECT_EQ(picture[cellOffset(place.column - 1, place.row)], ' ');
             EXPECT_EQ(textOnPicture(picture, place.column - 3, place.row, 2), std::to_string(line) + ".");
         }

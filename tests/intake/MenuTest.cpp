@@ -72,7 +72,6 @@ TEST(SelectionMenu, FirstDisplay) {
         EXPECT_EQ(frame[cellOffset(54, row)], ' ');
     }
     EXPECT_EQ(rig.display.lastCursor, (Cursor{48, 14}));  // just right of the highlighted text
-    EXPECT_EQ(rig.menu.state().widestTitle, 42);
     // Outside the menu area the picture is untouched.
     const ScreenImage& picture = screenImageFor(ScreenImageId::MainMenu);
     for (int row = 1; row <= 25; ++row) {
@@ -83,21 +82,45 @@ TEST(SelectionMenu, FirstDisplay) {
     }
 }
 
+// Each kind's title, from the kinds table, centred on its row in its colour (row 14 is under the
+// highlight, so it shows its own colour once the highlight has moved away).
+TEST(SelectionMenu, EveryKindsTitleStandsOnItsRowInItsColour) {
+    struct Row {
+        int row;
+        const char* title;
+        std::uint8_t attribute;
+    };
+    const Row rows[] = {
+        {14, "Apply As: ANSi ARTiST (ANSI.APP)", 0x08},  {15, "Apply As: VGA ARTiST (VGA.APP)", 0x07},
+        {16, "Apply As: RiP ARTiST (RIP.APP)", 0x0F},    {17, "Apply As: MUZiK COMPOZER (.MOD)(MUSIK.APP)", 0x0F},
+        {18, "Apply to Be: A COURiER (COUR.APP)", 0x07}, {19, "Apply to Be: DiSTRiBUTiON SiTE (DIST.APP)", 0x08},
+    };
+    MenuRig rig;
+    rig.keys.extended(scan::up);  // the highlight on row 19
+    rig.run();
+    for (const Row& r : rows) {
+        const int first = titleStart[r.row - 14], length = titleEnd[r.row - 14] - first + 1;
+        EXPECT_EQ(rig.textAt(first, r.row, length), " " + std::string(r.title) + " ");
+        if (r.row != 19) {
+            EXPECT_EQ(rig.console.attributeAt(first, r.row), r.attribute) << r.title;
+            EXPECT_EQ(rig.console.attributeAt(first + length - 1, r.row), r.attribute) << r.title;
+        }
+    }
+}
+
 TEST(SelectionMenu, ArrowsWrapBetweenRows14And19) {
     MenuRig rig;
     rig.keys.extended(scan::up);
     rig.run();
-    EXPECT_EQ(rig.menu.state().cursorRow, 19);
     expectHighlightOn(rig, 19);
 
     MenuRig down;
     for (int i = 0; i < 5; ++i) down.keys.extended(scan::down);
     down.run();
-    EXPECT_EQ(down.menu.state().cursorRow, 19);
+    expectHighlightOn(down, 19);
     MenuRig wrap;
     for (int i = 0; i < 6; ++i) wrap.keys.extended(scan::down);
     wrap.run();
-    EXPECT_EQ(wrap.menu.state().cursorRow, 14);
     expectHighlightOn(wrap, 14);
 }
 
@@ -110,21 +133,20 @@ TEST(SelectionMenu, SpaceTagsShowsMarkersAndMovesDown) {
     EXPECT_EQ(rig.console.characterAt(54, 16), 17);
     EXPECT_EQ(rig.console.attributeAt(7, 16), 0x0F);
     EXPECT_EQ(rig.console.attributeAt(54, 16), 0x0F);
-    EXPECT_EQ(rig.menu.state().row(16).tagged, 1);
-    EXPECT_EQ(rig.menu.state().row(19).tagged, 1);
     EXPECT_EQ(rig.console.characterAt(7, 19), 16);
-    EXPECT_EQ(rig.menu.state().cursorRow, 14);
+    EXPECT_EQ(rig.console.characterAt(54, 19), 17);
+    expectHighlightOn(rig, 14);
     EXPECT_EQ(rig.console.characterAt(7, 17), ' ');
+    EXPECT_EQ(rig.console.characterAt(54, 17), ' ');
 }
 
 TEST(SelectionMenu, SpaceOnATaggedRowUntagsIt) {
     MenuRig rig;
     rig.keys.type(" ").extended(scan::up).type(" ");
     rig.run();
-    EXPECT_EQ(rig.menu.state().row(14).tagged, 0);
     EXPECT_EQ(rig.console.characterAt(7, 14), ' ');
     EXPECT_EQ(rig.console.characterAt(54, 14), ' ');
-    EXPECT_EQ(rig.menu.state().cursorRow, 15);
+    expectHighlightOn(rig, 15);
 }
 
 TEST(SelectionMenu, OtherKeysChangeNothing) {
@@ -139,14 +161,13 @@ TEST(SelectionMenu, OtherKeysChangeNothing) {
     other.keys.type("aYn\t\x03").press(8).extended(scan::pageDown);
     other.run();
     EXPECT_EQ(other.console.cells(), before);
-    EXPECT_EQ(other.menu.state().cursorRow, 15);
+    expectHighlightOn(other, 15);
 }
 
 TEST(SelectionMenu, EnterWithNothingTaggedRedrawsTheMenuOnTheSameRow) {
     MenuRig rig;
     rig.keys.extended(scan::down).extended(scan::down).type("\r");
     rig.run();
-    EXPECT_EQ(rig.menu.state().cursorRow, 16);
     expectHighlightOn(rig, 16);
     EXPECT_EQ(rig.keys.remaining(), 0u);
 }
