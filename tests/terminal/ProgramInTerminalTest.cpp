@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <array>
@@ -451,6 +452,24 @@ TEST(ProgramWithoutTerminal, OutputNobodyReadsEndsItLikeAHangUp) {
             dup2(out[1], 1);
             close(out[0]);  // the reader is gone before the first write
             close(out[1]);
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(status, std::optional<int>(255));
+}
+
+// Standard output into a file under a size limit: the screen's output stops fitting, which ends the
+// program like output nobody reads, not by SIGXFSZ.
+TEST(ProgramWithoutTerminal, OutputBeyondTheFileSizeLimitEndsItLikeAHangUp) {
+    ScratchDirectory directory;
+    const std::string screenFile = (directory.path / "screen.log").string();
+    const auto status = exitStatusWithin(
+        [&screenFile] {
+            const int file = open(screenFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(file, 1);
+            close(file);
+            signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{1000, 1000};
+            setrlimit(RLIMIT_FSIZE, &limit);
         },
         std::chrono::seconds(10));
     EXPECT_EQ(status, std::optional<int>(255));

@@ -18,6 +18,7 @@
 #include "PngRender.h"
 #include "Sauce.h"
 #include "ScreenImages.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -33,19 +34,6 @@ constexpr std::array<Named, 6> pictures = {{{"Intro", ScreenImageId::Intro},
                                             {"MusikForm", ScreenImageId::MusikForm},
                                             {"CourierForm", ScreenImageId::CourierForm},
                                             {"DistForm", ScreenImageId::DistForm}}};
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The picture as UTF-8 text with SGR colours, one line per row.
 std::string terminalText(const zorkat::ScreenImage& image) {
@@ -65,7 +53,7 @@ std::string terminalText(const zorkat::ScreenImage& image) {
                 last = attribute;
             }
             const char32_t c = zorkat::cp437::toUnicode[glyph];
-            appendUtf8(out, c < 0x20 && glyph == 0 ? U' ' : c);
+            zorkat::appendUtf8(out, c < 0x20 && glyph == 0 ? U' ' : c);
         }
         out += "\x1b[0m\n";
         last = -1;

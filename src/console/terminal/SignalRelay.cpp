@@ -31,8 +31,7 @@ constexpr std::array breakSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // sanitizer's report) takes its course.
 constexpr std::array faultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 // Sent from outside, ending the process by default: the terminal is given back first, then the
-// signal ends it, so the parent sees the true cause. (SIGXFSZ is not here: a file write that
-// exceeds the size limit must fail with EFBIG instead.)
+// signal ends it, so the parent sees the true cause.
 constexpr std::array endingSignals = {SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
 #ifdef SIGPWR
                                       SIGPWR,
@@ -149,6 +148,7 @@ SignalRelay::SignalRelay(const GiveBackPlan& plan, BreakRequest& breaks) {
     for (int s : endingSignals) install(s, onEndingSignal, SA_RESTART);
     for (int s = SIGRTMIN; s <= SIGRTMAX && handledCount < mostHandled; ++s) install(s, onEndingSignal, SA_RESTART);
     install(SIGPIPE, SIG_IGN, 0);  // a vanished reader shows up as a failed write (EPIPE) instead
+    install(SIGXFSZ, SIG_IGN, 0);  // a write beyond the file-size limit fails (EFBIG) instead
     installed = true;
 }
 
