@@ -1,0 +1,60 @@
+#include "PageBridge.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+
+// The page hands the module an object `page` (see web/app.js) with the functions used below.
+// Byte arguments are copied out of the module's memory before the call returns.
+
+// clang-format off
+EM_JS(void, zorkat_show, (const char* bytes, std::size_t length), {
+    Module.page.show(HEAPU8.slice(bytes, bytes + length));
+});
+EM_JS(void, zorkat_bell, (), {
+    Module.page.bell();
+});
+EM_JS(int, zorkat_typing_length, (), {
+    return Module.page.typingLength();
+});
+EM_JS(void, zorkat_take_typing, (char* into), {
+    HEAPU8.set(Module.page.takeTyping(), into);
+});
+EM_ASYNC_JS(void, zorkat_wait, (int timeoutMs), {
+    await Module.page.waitForTyping(timeoutMs);
+});
+EM_JS(void, zorkat_offer_file, (const char* name, std::size_t nameLength, const char* bytes, std::size_t length), {
+    Module.page.offerFile(UTF8ToString(name, nameLength), HEAPU8.slice(bytes, bytes + length));
+});
+EM_JS(void, zorkat_report_end, (int status, const char* text, std::size_t length), {
+    Module.page.ended(status, HEAPU8.slice(text, text + length));
+});
+// clang-format on
+
+namespace zorkat::web {
+
+void showOnPage(std::string_view bytes) {
+    if (!bytes.empty()) zorkat_show(bytes.data(), bytes.size());
+}
+
+void ringPageBell() { zorkat_bell(); }
+
+std::optional<std::string> takeTyping() {
+    const int length = zorkat_typing_length();
+    if (length < 0) return std::nullopt;
+    std::string typing(static_cast<std::size_t>(length), '\0');
+    zorkat_take_typing(typing.data());
+    return typing;
+}
+
+void waitForPage(int timeoutMs) { zorkat_wait(timeoutMs); }
+
+void offerFile(std::string_view name, std::string_view bytes) {
+    zorkat_offer_file(name.data(), name.size(), bytes.data(), bytes.size());
+}
+
+void reportEnd(int status, std::string_view stdoutText) {
+    zorkat_report_end(status, stdoutText.data(), stdoutText.size());
+}
+
+}  // namespace zorkat::web

@@ -1,0 +1,26 @@
+#pragma once
+// The program's side of the page: every call that crosses from the WebAssembly module into the
+// page's script goes through here, so the rest of the browser edge is plain C++.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorkat::web {
+
+// Hands terminal output (UTF-8 text with ECMA-48 controls) to the page's terminal.
+void showOnPage(std::string_view bytes);
+// Sounds the page's bell.
+void ringPageBell();
+// Takes the oldest piece of typing the page has queued: the bytes of one input event, which hold
+// whole keys (a key's escape sequence never spans two pieces).
+std::optional<std::string> takeTyping();
+// Suspends the program until the page has typing queued or `timeoutMs` have passed (negative: no
+// limit). The page's own event loop runs meanwhile: the module is unwound by Asyncify and resumed
+// when the page's promise settles.
+void waitForPage(int timeoutMs);
+// Offers a finished application file to the candidate as a download under `name`.
+void offerFile(std::string_view name, std::string_view bytes);
+// The program has ended: its exit status and what it would have written to standard output.
+void reportEnd(int status, std::string_view stdoutText);
+
+}  // namespace zorkat::web

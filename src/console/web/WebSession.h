@@ -1,0 +1,53 @@
+#pragma once
+// The console's keyboard and screen in a web page: frames go out as ECMA-48 bytes to the page's
+// terminal emulator, and the bytes it reports for typed keys come back through the same key
+// decoder as on a real terminal. Waiting for a key suspends the program and leaves the page free.
+#include <chrono>
+
+#include "BreakRequest.h"
+#include "Display.h"
+#include "FrameRenderer.h"
+#include "KeySource.h"
+#include "TypedKeys.h"
+
+namespace zorkat::web {
+
+class WebSession final : public KeySource, public Display {
+public:
+    using Clock = std::chrono::steady_clock;
+    // The same blink rhythm as on a terminal: 16 frames of the PC's 70 Hz shown, 16 hidden.
+    static constexpr std::chrono::milliseconds blinkHalfPeriod{229};
+
+    WebSession();
+
+    // The request that the break key raises.
+    void routeBreaksTo(BreakRequest& request) { break_ = &request; }
+    // Sends the last frame presented, if it has not gone out yet.
+    void flush();
+
+    Key waitForKey() override;
+    void discardQueuedKeys() override;
+    void present(const ScreenImage& cells, Cursor cursor) override;
+    void bell() override;
+
+private:
+    void receiveTyping();
+    void repaint();
+    [[nodiscard]] bool blinkShownAt(Clock::time_point when) const;
+    [[nodiscard]] int msUntilNextBlinkPhase(Clock::time_point now) const;
+
+    terminal::FrameRenderer renderer_;
+    terminal::TypedKeys keys_;
+    BreakRequest unroutedBreak_;  // stands in until routeBreaksTo()
+    BreakRequest* break_ = &unroutedBreak_;
+
+    ScreenImage lastCells_{};
+    Cursor lastCursor_{};
+    bool haveFrame_ = false;
+    bool framePending_ = false;  // presented but not yet sent
+    bool anyBlinkingGlyph_ = false;
+    bool renderedBlinkShown_ = true;
+    Clock::time_point blinkEpoch_ = Clock::now();
+};
+
+}  // namespace zorkat::web

@@ -1,0 +1,71 @@
+// Prints, as JSON, the frame the console model shows while the program waits for its first key:
+// the title. The browser tests compare the page's terminal with it cell by cell.
+//   {"cells": [[glyph, foreground RGB, background RGB, blinks], ...]}  80 x 25, row by row
+// A glyph is a UTF-8 string, empty where the cell shows only its background.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "ColourSequences.h"
+#include "Console.h"
+#include "Cp437.h"
+#include "GlyphEncoding.h"
+#include "ProgramFlow.h"
+#include "Utf8.h"
+
+namespace {
+
+struct FirstWait {};
+
+// Keeps the frame presented before the first wait for a key, and ends the run there.
+class TitleCatcher final : public zorkat::KeySource, public zorkat::Display {
+public:
+    zorkat::Key waitForKey() override { throw FirstWait{}; }
+    void discardQueuedKeys() override {}
+    void present(const zorkat::ScreenImage& cells, zorkat::Cursor) override { frame = cells; }
+    void bell() override {}
+    std::optional<zorkat::ScreenImage> frame;
+};
+
+int rgbOf(std::uint8_t colour) {
+    const auto& c = zorkat::terminal::vgaPalette[colour & 15u];
+    return (c.red << 16) | (c.green << 8) | c.blue;
+}
+
+}  // namespace
+
+int main() {
+    TitleCatcher catcher;
+    zorkat::Console console(catcher, catcher);
+    try {
+        zorkat::runApplication(console);
+    } catch (const FirstWait&) {
+    }
+    if (!catcher.frame) {
+        std::fputs("the program never waited for a key\n", stderr);
+        return 1;
+    }
+    std::string json = "{\"cells\": [";
+    for (int row = 1; row <= zorkat::screenRows; ++row) {
+        for (int column = 1; column <= zorkat::screenColumns; ++column) {
+            const std::size_t at = zorkat::cellOffset(column, row);
+            const std::uint8_t glyph = (*catcher.frame)[at];
+            const zorkat::TextAttribute attribute = (*catcher.frame)[at + 1];
+            std::string text;
+            if (!zorkat::terminal::isBlankGlyph(glyph))
+                zorkat::terminal::appendUtf8(text, zorkat::cp437::toUnicode[glyph]);
+            std::string escaped;
+            for (char c : text) {
+                if (c == '"' || c == '\\') escaped += '\\';
+                escaped += c;
+            }
+            if (row > 1 || column > 1) json += ",";
+            json += "[\"" + escaped + "\"," + std::to_string(rgbOf(zorkat::foregroundOf(attribute))) + "," +
+                    std::to_string(rgbOf(zorkat::backgroundOf(attribute))) + "," +
+                    (zorkat::blinks(attribute) ? "true" : "false") + "]";
+        }
+    }
+    json += "]}\n";
+    std::fputs(json.c_str(), stdout);
+    return 0;
+}
