@@ -1,0 +1,141 @@
+// The program in a real browser: headless Chromium runs build/web as a candidate would use it,
+// with keys typed on the page and files taken from the browser's downloads.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import path from "node:path";
+import { after, before, test } from "node:test";
+
+import {
+  downloaded, downloadsInto, launchBrowser, openProgram, repository, screenCells, screenRows,
+  startServer, typeKeys, waitFor,
+} from "./harness.mjs";
+
+const titleFrameTool =
+  process.env.ZORKAT_TITLE_FRAME ?? path.join(repository, "build/default/tests/web/zorkat_title_frame");
+const titlePrompt = ">Smash any key to continue<";
+
+// Keys of the worked example: the title's key, Space to tag ANSi, Enter, then the answers.
+const toReview = "x \rZed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\r";
+
+function workedExampleFile(alias = "Zed") {
+  let file = " ".repeat(24) + "A\xFAN\xFAS\xFAi\xFA A\xFAP\xFAP\xFAL\xFAi\xFAC\xFAA\xFAT\xFAi\xFAO\xFAN\xFA\r\n";
+  const lines = [
+    `ALiAS: ${alias}`, "ABBREViATION: ZD", "Real Name: Jo", "Phone #: ", "CiTY, STaTE: Anytown",
+    "Do You Have A BBS? No", "Your BBSs Name: ", "Your BBSs Phone #: ", "Your BBSs # of Nodes: ",
+    "Your BBSs Storage: ", "Your BBSs Affils: ", "Years as artist: 3", "Previous Affils #1: None",
+    "Previous Affils #2: ", "NOTE: Hello", "NOTE: ", "NOTE: ", "NOTE: ", "NOTE: ", "NOTE: ",
+  ];
+  for (const line of lines) file += `${line}\r\n`;
+  return Buffer.from(file, "latin1");  // every byte above is one code page 437 byte
+}
+
+let server;
+let origin;
+let chromium;
+
+before(async () => {
+  ({ server, origin } = await startServer());
+  chromium = await launchBrowser();
+});
+
+after(async () => {
+  await chromium?.close();
+  server?.close();
+});
+
+async function waitForTitle(page) {
+  await waitFor("the title prompt", async () => (await screenRows(page))[23].includes(titlePrompt) || null);
+}
+
+test("the title shows cell by cell what the console model shows", async () => {
+  const expected = JSON.parse(execFileSync(titleFrameTool, { encoding: "utf8" })).cells;
+  const { page, problems } = await openProgram(chromium.browser, origin);
+  await waitForTitle(page);
+  const cells = await screenCells(page);
+  const wrong = [];
+  expected.forEach(([glyph, fg, bg, blinks], at) => {
+    const [shownGlyph, shownFg, shownBg] = cells[at];
+    // A blinking glyph may be in its hidden phase.
+    const glyphRight = shownGlyph === glyph || (blinks && shownGlyph === "");
+    const fgRight = glyph === "" || shownGlyph === "" || shownFg === fg;
+    if (!glyphRight || !fgRight || shownBg !== bg) {
+      wrong.push(`column ${(at % 80) + 1} row ${Math.floor(at / 80) + 1}: ` +
+        `${JSON.stringify(cells[at])} where the model has ${JSON.stringify([glyph, fg, bg])}`);
+    }
+  });
+  assert.deepEqual(wrong.slice(0, 10), []);
+  assert.ok(expected.some(([glyph, , , blinks]) => blinks && glyph !== ""), "the title has blinking text");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("the blinking prompt is shown and hidden in turn", async () => {
+  const { page } = await openProgram(chromium.browser, origin);
+  await waitForTitle(page);
+  const seen = new Set();
+  const until = Date.now() + 1500;
+  while (Date.now() < until && seen.size < 2) {
+    seen.add((await screenRows(page))[23]);
+    await new Promise((resolve) => setTimeout(resolve, 40));
+  }
+  assert.deepEqual([...seen].sort(), ["", titlePrompt]);
+  await page.close();
+});
+
+test("the worked example downloads ANSI.APP byte for byte and lists it", async () => {
+  const folder = await downloadsInto(chromium.browser);
+  const { page, problems } = await openProgram(chromium.browser, origin);
+  await waitForTitle(page);
+  await typeKeys(page, `${toReview}Y`);
+  const file = await downloaded(folder, "ANSI.APP");
+  assert.equal(file.length, 383);
+  assert.deepEqual(file, workedExampleFile());
+  const listed = await page.$eval("#file-list", (list) =>
+    [...list.querySelectorAll("li")].map((item) => [item.textContent, item.querySelector("a").download]));
+  assert.deepEqual(listed, [["ANSI.APP (383 bytes)", "ANSI.APP"]]);
+  // The link hands out the same bytes again.
+  const again = await page.$eval("#file-list a", async (link) => [...new Uint8Array(await (await fetch(link.href)).arrayBuffer())]);
+  assert.deepEqual(Buffer.from(again), workedExampleFile());
+
+  await typeKeys(page, "\x1b");  // Esc on the menu ends the program
+  await waitFor("the end", () => page.evaluate(() => window.zorkatPage.exitStatus !== null));
+  assert.equal(await page.evaluate(() => window.zorkatPage.exitStatus), 0);
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), "Start again");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("a correction through Change Which Number replaces one answer", async () => {
+  const folder = await downloadsInto(chromium.browser);
+  const { page } = await openProgram(chromium.browser, origin);
+  await waitForTitle(page);
+  await typeKeys(page, `${toReview}N`);
+  await waitFor("the correction prompt", async () => (await screenRows(page))[22] === "Change Which Number:");
+  await typeKeys(page, "1\r");
+  await waitFor("the alias question again", async () => (await screenRows(page))[4].includes("Zed") === false);
+  await typeKeys(page, "Zoe\r");
+  await waitFor("the review again", async () => (await screenRows(page))[0] === "1 ALiAS: Zoe");
+  await typeKeys(page, "Y");
+  assert.deepEqual(await downloaded(folder, "ANSI.APP"), workedExampleFile("Zoe"));
+  await page.close();
+});
+
+test("Ctrl-\\ breaks the program off as on a terminal", async () => {
+  const { page } = await openProgram(chromium.browser, origin);
+  await waitForTitle(page);
+  await typeKeys(page, "x");
+  await waitFor("the menu", async () => (await screenRows(page)).some((row) => row.includes("ANSi ARTiST")));
+  await typeKeys(page, "\x1c");
+  await waitFor("the end", () => page.evaluate(() => window.zorkatPage.exitStatus !== null));
+  assert.equal(await page.evaluate(() => window.zorkatPage.exitStatus), 255);
+  assert.ok((await screenRows(page)).some((row) => row.includes("^C")));
+  await page.close();
+});
+
+test("a browser without WebAssembly gets a clear message", async () => {
+  const { page } = await openProgram(chromium.browser, origin, { beforeLoad: () => delete window.WebAssembly });
+  const message = await page.$eval("#status", (status) => status.textContent);
+  assert.match(message, /cannot run WebAssembly/);
+  assert.equal(await page.$eval("#screen", (screen) => screen.hidden), true);
+  await page.close();
+});
