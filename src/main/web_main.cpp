@@ -19,7 +19,6 @@ constexpr int statusAfterCrash = 70;  // as on a terminal: sysexits' EX_SOFTWARE
 int main() {
     zorkat::web::WebSession session;
     zorkat::Console console(session, session, lightGreyOnBlack);
-    session.routeBreaksTo(console.breakRequest());
     int status = 0;
     std::string stdoutText;
     try {

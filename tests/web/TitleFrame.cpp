@@ -20,7 +20,7 @@ struct FirstWait {};
 // Keeps the frame presented before the first wait for a key, and ends the run there.
 class TitleCatcher final : public zorkat::KeySource, public zorkat::Display {
 public:
-    zorkat::Key waitForKey() override { throw FirstWait{}; }
+    std::optional<zorkat::Key> waitForKey() override { throw FirstWait{}; }
     void discardQueuedKeys() override {}
     void present(const zorkat::ScreenImage& cells, zorkat::Cursor) override { frame = cells; }
     void bell() override {}

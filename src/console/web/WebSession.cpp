@@ -4,7 +4,6 @@
 
 #include "PageBridge.h"
 #include "TerminalModes.h"
-#include "TextAttribute.h"
 
 namespace zorkat::web {
 
@@ -23,16 +22,18 @@ WebSession::WebSession()
     renderer_.forgetScreen();
 }
 
-Key WebSession::waitForKey() {
+std::optional<Key> WebSession::waitForKey() {
     for (;;) {
         receiveTyping();
-        if (break_->isRaised()) return Key{0, 0};
-        if (auto key = keys_.takeKey()) return *key;
+        if (breakRequested()) return std::nullopt;
+        if (auto key = keys_.takeKey()) return key;
         // Keys typed ahead are taken without showing the frames between them; the screen is
         // brought up to date before any real wait.
-        if (framePending_) repaint();
-        waitForPage(anyBlinkingGlyph_ ? msUntilNextBlinkPhase(Clock::now()) : -1);
-        if (anyBlinkingGlyph_ && blinkShownAt(Clock::now()) != renderedBlinkShown_) repaint();
+        if (renderer_.hasUnsentFrame()) repaint();
+        const bool blinking = renderer_.hasBlinkingGlyph();
+        waitForPage(blinking ? msUntilNextBlinkPhase(Clock::now()) : -1);
+        // A new blink phase is shown at once, by the page's timer ending the wait.
+        if (blinking && blinkShownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
     }
 }
 
@@ -43,7 +44,7 @@ void WebSession::receiveTyping() {
         // One input event carries whole keys, so a lone Esc at its end is the Esc key: no delay
         // is needed to tell it from the start of a sequence.
         keys_.endBurst();
-        if (keys_.takeBreak()) break_->raise();
+        if (keys_.takeBreak()) breakRequest().raise();
     }
 }
 
@@ -54,31 +55,19 @@ void WebSession::discardQueuedKeys() {
 }
 
 void WebSession::present(const ScreenImage& cells, Cursor cursor) {
-    lastCells_ = cells;
-    lastCursor_ = cursor;
-    haveFrame_ = true;
-    anyBlinkingGlyph_ = false;
-    for (std::size_t at = 0; at < cells.size(); at += 2) {
-        if (blinks(cells[at + 1]) && !terminal::isBlankGlyph(cells[at])) anyBlinkingGlyph_ = true;
-    }
-    framePending_ = true;
+    renderer_.setFrame(cells, cursor);  // sent before the next wait for a key
 }
 
 void WebSession::bell() {
-    if (framePending_) repaint();  // what was written before the bell shows first
+    if (renderer_.hasUnsentFrame()) repaint();  // what was written before the bell shows first
     ringPageBell();
 }
 
 void WebSession::flush() {
-    if (framePending_) repaint();
+    if (renderer_.hasUnsentFrame()) repaint();
 }
 
-void WebSession::repaint() {
-    if (!haveFrame_) return;
-    renderedBlinkShown_ = blinkShownAt(Clock::now());
-    framePending_ = false;
-    showOnPage(renderer_.render(lastCells_, lastCursor_, renderedBlinkShown_));
-}
+void WebSession::repaint() { showOnPage(renderer_.render(blinkShownAt(Clock::now()))); }
 
 bool WebSession::blinkShownAt(Clock::time_point when) const {
     return ((when - blinkEpoch_) / blinkHalfPeriod) % 2 == 0;

@@ -3,8 +3,8 @@
 // terminal emulator, and the bytes it reports for typed keys come back through the same key
 // decoder as on a real terminal. Waiting for a key suspends the program and leaves the page free.
 #include <chrono>
+#include <optional>
 
-#include "BreakRequest.h"
 #include "Display.h"
 #include "FrameRenderer.h"
 #include "KeySource.h"
@@ -20,12 +20,10 @@ public:
 
     WebSession();
 
-    // The request that the break key raises.
-    void routeBreaksTo(BreakRequest& request) { break_ = &request; }
     // Sends the last frame presented, if it has not gone out yet.
     void flush();
 
-    Key waitForKey() override;
+    std::optional<Key> waitForKey() override;
     void discardQueuedKeys() override;
     void present(const ScreenImage& cells, Cursor cursor) override;
     void bell() override;
@@ -38,15 +36,6 @@ private:
 
     terminal::FrameRenderer renderer_;
     terminal::TypedKeys keys_;
-    BreakRequest unroutedBreak_;  // stands in until routeBreaksTo()
-    BreakRequest* break_ = &unroutedBreak_;
-
-    ScreenImage lastCells_{};
-    Cursor lastCursor_{};
-    bool haveFrame_ = false;
-    bool framePending_ = false;  // presented but not yet sent
-    bool anyBlinkingGlyph_ = false;
-    bool renderedBlinkShown_ = true;
     Clock::time_point blinkEpoch_ = Clock::now();
 };
 
