@@ -23,9 +23,6 @@ EM_JS(void, zorkat_take_typing, (char* into), {
 EM_ASYNC_JS(void, zorkat_wait, (int timeoutMs), {
     await Module.page.waitForTyping(timeoutMs);
 });
-EM_JS(void, zorkat_offer_file, (const char* name, std::size_t nameLength, const char* bytes, std::size_t length), {
-    Module.page.offerFile(UTF8ToString(name, nameLength), HEAPU8.slice(bytes, bytes + length));
-});
 EM_JS(void, zorkat_report_end, (int status, const char* text, std::size_t length), {
     Module.page.ended(status, HEAPU8.slice(text, text + length));
 });
@@ -48,10 +45,6 @@ std::optional<std::string> takeTyping() {
 }
 
 void waitForPage(int timeoutMs) { zorkat_wait(timeoutMs); }
-
-void offerFile(std::string_view name, std::string_view bytes) {
-    zorkat_offer_file(name.data(), name.size(), bytes.data(), bytes.size());
-}
 
 void reportEnd(int status, std::string_view stdoutText) {
     zorkat_report_end(status, stdoutText.data(), stdoutText.size());

@@ -18,8 +18,6 @@ std::optional<std::string> takeTyping();
 // limit). The page's own event loop runs meanwhile: the module is unwound by Asyncify and resumed
 // when the page's promise settles.
 void waitForPage(int timeoutMs);
-// Offers a finished application file to the candidate as a download under `name`.
-void offerFile(std::string_view name, std::string_view bytes);
 // The program has ended: its exit status and what it would have written to standard output.
 void reportEnd(int status, std::string_view stdoutText);
 
