@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Makes sure the Debian/Ubuntu packages a build needs are there: installs them with apt-get when
 # running as root (or through sudo), otherwise says what is missing and stops.
-# Usage: scripts/prerequisites.sh build|test|bench
+# Usage: scripts/prerequisites.sh build|test|bench|web
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make)
 case "${1:-build}" in
   test) packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev) ;;
   bench) packages+=(libncurses-dev pkg-config binutils ncurses-bin) ;;
+  # The browser build and its tests: the default build (for the picture compiler and the title
+  # the tests compare with), Emscripten, Chromium, Node.js with npm (for xterm.js and
+  # puppeteer-core), Python for scripts/serve-web. A Node.js from elsewhere brings its own npm.
+  web)
+    packages+=(libgtest-dev libvterm-dev pkg-config emscripten chromium nodejs python3)
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
+    ;;
 esac
 
 missing=()

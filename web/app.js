@@ -1,20 +1,6 @@
 // The page around the program: an 80 x 25 xterm.js terminal in the VGA palette, the program's
 // WebAssembly module (zorkat-app.js, loaded before this script) and the list of written files.
-import { Terminal } from "./xterm.mjs";
-import { WebglAddon } from "./addon-webgl.mjs";
-
-const columns = 80;
-const rows = 25;
-
-// The PC's sixteen text colours. The program sends them as 24-bit colour; the theme makes the
-// terminal's own colours (the default background, the cursor) match.
-const vgaTheme = {
-  black: "#000000", blue: "#0000aa", green: "#00aa00", cyan: "#00aaaa",
-  red: "#aa0000", magenta: "#aa00aa", yellow: "#aa5500", white: "#aaaaaa",
-  brightBlack: "#555555", brightBlue: "#5555ff", brightGreen: "#55ff55", brightCyan: "#55ffff",
-  brightRed: "#ff5555", brightMagenta: "#ff55ff", brightYellow: "#ffff55", brightWhite: "#ffffff",
-  background: "#000000", foreground: "#aaaaaa", cursor: "#aaaaaa", cursorAccent: "#000000",
-};
+import { fitToWindow, openTerminal, traceWrite } from "./terminal.js";
 
 const screenBox = document.getElementById("screen");
 const statusLine = document.getElementById("status");
@@ -22,55 +8,13 @@ const fileSection = document.getElementById("files");
 const fileList = document.getElementById("file-list");
 
 // Tests and benchmarks may set window.zorkatTrace to an array before the page loads: each batch
-// of output then records when the terminal had parsed it.
+// of output is then recorded with its bytes, when it was written, when the terminal had parsed it
+// and when the frame after that began.
 const trace = Array.isArray(window.zorkatTrace) ? window.zorkatTrace : null;
 
 function showProblem(text) {
   statusLine.textContent = text;
   statusLine.className = "problem";
-}
-
-function openTerminal() {
-  const term = new Terminal({
-    cols: columns,
-    rows,
-    scrollback: 0,
-    theme: vgaTheme,
-    fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, "Liberation Mono", Menlo, monospace',
-    fontSize: 16,
-    lineHeight: 1,
-    letterSpacing: 0,
-    customGlyphs: true, // block and shade characters drawn by the terminal: no seams in the art
-    drawBoldTextInBrightColors: false,
-    minimumContrastRatio: 1,
-    cursorStyle: "underline",
-    cursorBlink: true,
-  });
-  term.open(screenBox);
-  // Only the WebGL renderer draws the block characters itself; without WebGL the DOM renderer
-  // takes them from the font.
-  try {
-    const webgl = new WebglAddon();
-    webgl.onContextLoss(() => webgl.dispose());
-    term.loadAddon(webgl);
-  } catch {
-    // the DOM renderer stays
-  }
-  return term;
-}
-
-// Scales the 80 x 25 screen to the space it has, keeping its shape: the font size is what scales.
-function fitToWindow(term) {
-  const screenElement = term.element.querySelector(".xterm-screen");
-  for (let pass = 0; pass < 2; ++pass) {
-    const width = screenElement.offsetWidth;
-    const height = screenElement.offsetHeight;
-    if (width === 0 || height === 0) return;
-    const scale = Math.min(screenBox.clientWidth / width, screenBox.clientHeight / height);
-    const size = Math.max(6, Math.floor(term.options.fontSize * scale * 4) / 4);
-    if (size === term.options.fontSize) return;
-    term.options.fontSize = size;
-  }
 }
 
 // The PC speaker's beep, where the browser lets the page make a sound.
@@ -121,9 +65,9 @@ function start() {
     showProblem("The program could not be loaded (zorkat-app.js). Please reload the page.");
     return;
   }
-  const term = openTerminal();
-  fitToWindow(term);
-  window.addEventListener("resize", () => fitToWindow(term));
+  const term = openTerminal(screenBox);
+  fitToWindow(term, screenBox);
+  window.addEventListener("resize", () => fitToWindow(term, screenBox));
 
   // Typing waits here, one input event a piece, until the program takes it.
   const typing = [];
@@ -138,11 +82,8 @@ function start() {
 
   const page = {
     show(bytes) {
-      if (trace) {
-        term.write(bytes, () => trace.push({ parsedAt: performance.now(), length: bytes.length }));
-      } else {
-        term.write(bytes);
-      }
+      if (trace) traceWrite(term, trace, bytes);
+      else term.write(bytes);
     },
     bell: beep,
     typingLength: () => (typing.length > 0 ? typing[0].length : -1),

@@ -20,13 +20,13 @@ const contentTypes = {
   ".wasm": "application/wasm",
 };
 
-// Serves build/web at /, and this folder's fixtures (the benchmark's baseline page) at /fixtures/.
+// Serves build/web at /, and bench/web (the benchmark's baseline page) at /bench/.
 export async function startServer() {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, "http://localhost");
     let file;
-    if (url.pathname.startsWith("/fixtures/")) {
-      file = path.join(here, "fixtures", path.basename(url.pathname));
+    if (url.pathname.startsWith("/bench/")) {
+      file = path.join(repository, "bench/web", path.basename(url.pathname));
     } else {
       file = path.join(webDir, url.pathname === "/" ? "index.html" : path.normalize(url.pathname));
     }
