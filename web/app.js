@@ -67,7 +67,8 @@ function start() {
   }
   const term = openTerminal(screenBox);
   fitToWindow(term, screenBox);
-  window.addEventListener("resize", () => fitToWindow(term, screenBox));
+  // The window, or the page around the screen (the file list appearing), changed its space.
+  new ResizeObserver(() => fitToWindow(term, screenBox)).observe(screenBox);
 
   // Typing waits here, one input event a piece, until the program takes it.
   const typing = [];
@@ -104,7 +105,7 @@ function start() {
     ended(status, stdoutBytes) {
       ended = true;
       term.options.disableStdin = true;
-      term.options.cursorBlink = false;
+      term.write("\x1b[?25l");  // no cursor once nothing more can be typed
       const text = new TextDecoder("latin1").decode(stdoutBytes).trim();
       statusLine.textContent =
         status === 0 ? "The program has ended." :
