@@ -103,8 +103,10 @@ const baselineLoads = [];
 const programEcho = [];
 const baselineEcho = [];
 let recording = null;
-let renderers = new Set();
+const renderers = new Set();
+let chromiumVersion = "";
 try {
+  chromiumVersion = (await chromium.browser.version()).replace(/^HeadlessChrome\//, "");
   // One warm-up of each, then loads in turns so that both see the same machine.
   for (let round = 0; round <= loads; ++round) {
     const program = await loadTitle(chromium.browser, `${origin}/`);
@@ -169,14 +171,6 @@ const echoParsedB = median(baselineEcho.map((e) => e.parsed));
 const echoPaintedP = median(programEcho.map((e) => e.painted));
 const echoPaintedB = median(baselineEcho.map((e) => e.painted));
 const echoBytes = recording.echoes.map((bytes) => bytes.length).join(" and ");
-const chromiumVersion = (() => {
-  try {
-    return fs.readFileSync("/usr/lib/chromium/chromium", { encoding: "latin1" }).match(/Chrome\/(\d+\.\d+\.\d+\.\d+)/)?.[1];
-  } catch {
-    return undefined;
-  }
-})();
-
 const section = `<!-- browser section: written by bench/web/page-bench.mjs (scripts/bench-web) -->
 ## In a web browser
 
