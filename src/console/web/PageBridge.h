@@ -1,6 +1,7 @@
 #pragma once
-// The program's side of the page: every call that crosses from the WebAssembly module into the
-// page's script goes through here, so the rest of the browser edge is plain C++.
+// The console's side of the page: the calls from the WebAssembly module into the page's script for
+// the screen, the keyboard and the end of the run, so the rest of the browser edge is plain C++.
+// (The file writer has its own, in FileOutputWeb.cpp.)
 #include <optional>
 #include <string>
 #include <string_view>

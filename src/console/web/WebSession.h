@@ -15,7 +15,7 @@ namespace zorkat::web {
 class WebSession final : public KeySource, public Display {
 public:
     using Clock = std::chrono::steady_clock;
-    // The same blink rhythm as on a terminal: 16 frames of the PC's 70 Hz shown, 16 hidden.
+    // The same blink rhythm as TerminalSession's: 16 frames of the PC's 70 Hz shown, 16 hidden.
     static constexpr std::chrono::milliseconds blinkHalfPeriod{229};
 
     WebSession();
