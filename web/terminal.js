@@ -45,19 +45,27 @@ export function openTerminal(screenBox) {
   return term;
 }
 
-// Scales the 80 x 25 screen to the space it has in `screenBox`, keeping its shape: the font size
-// is what scales.
+// The screen's shape: that of the 80 x 25 cells at the starting font size, measured once.
+let screenAspect = 0;
+
+// Scales the 80 x 25 screen to the space it has in `screenBox`, keeping its shape. The font size
+// does most of it, so glyphs are drawn at their size; since cells are whole pixels, a last small
+// stretch (a CSS transform, a few per cent at most) brings the box to the exact shape.
 export function fitToWindow(term, screenBox) {
-  const screenElement = term.element.querySelector(".xterm-screen");
+  const element = term.element;
+  const screen = element.querySelector(".xterm-screen");
+  if (screenAspect === 0 && screen.offsetHeight > 0) screenAspect = screen.offsetWidth / screen.offsetHeight;
+  if (screenAspect === 0 || screenBox.clientWidth === 0 || screenBox.clientHeight === 0) return;
+  const height = Math.min(screenBox.clientHeight, screenBox.clientWidth / screenAspect);
+  const width = height * screenAspect;
   for (let pass = 0; pass < 2; ++pass) {
-    const width = screenElement.offsetWidth;
-    const height = screenElement.offsetHeight;
-    if (width === 0 || height === 0) return;
-    const scale = Math.min(screenBox.clientWidth / width, screenBox.clientHeight / height);
-    const size = Math.max(6, Math.floor(term.options.fontSize * scale * 4) / 4);
-    if (size === term.options.fontSize) return;
+    const scale = Math.min(width / screen.offsetWidth, height / screen.offsetHeight);
+    const size = Math.max(4, Math.floor(term.options.fontSize * scale * 4) / 4);
+    if (size === term.options.fontSize) break;
     term.options.fontSize = size;
   }
+  element.style.transformOrigin = "center";
+  element.style.transform = `scale(${width / screen.offsetWidth}, ${height / screen.offsetHeight})`;
 }
 
 // Writes `bytes` and records the write in `trace` (see app.js).

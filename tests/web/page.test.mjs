@@ -139,3 +139,32 @@ test("a browser without WebAssembly gets a clear message", async () => {
   assert.equal(await page.$eval("#screen", (screen) => screen.hidden), true);
   await page.close();
 });
+
+test("the screen scales with the window and keeps its shape", async () => {
+  const { page } = await openProgram(chromium.browser, origin);
+  await waitForTitle(page);
+  const measure = () => page.evaluate(() => {
+    const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
+    const space = document.getElementById("screen").getBoundingClientRect();
+    return { width: screen.width, height: screen.height, spaceWidth: space.width, spaceHeight: space.height };
+  });
+  const sizes = [];
+  for (const [width, height] of [[640, 480], [1600, 1000], [420, 800]]) {
+    await page.setViewport({ width, height });
+    await waitFor("the refit", async () => {
+      const size = await measure();
+      return size.width <= size.spaceWidth + 0.5 && size.height <= size.spaceHeight + 0.5 ? size : null;
+    });
+    sizes.push(await measure());
+  }
+  const [small, large, narrow] = sizes;
+  assert.ok(large.width > 1.5 * small.width, `${large.width} is not much wider than ${small.width}`);
+  assert.ok(narrow.width < small.width);
+  for (const size of sizes) {
+    // The cells keep their shape: the same width to height ratio, within a pixel of rounding.
+    assert.ok(Math.abs(size.width / size.height - large.width / large.height) < 0.03, JSON.stringify(size));
+    // It fills the space on one side.
+    assert.ok(size.width > 0.9 * size.spaceWidth || size.height > 0.9 * size.spaceHeight, JSON.stringify(size));
+  }
+  await page.close();
+});
