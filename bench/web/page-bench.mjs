@@ -106,7 +106,7 @@ let recording = null;
 const renderers = new Set();
 let chromiumVersion = "";
 try {
-  chromiumVersion = (await chromium.browser.version()).replace(/^HeadlessChrome\//, "");
+  chromiumVersion = (await chromium.browser.version()).replace(/^(Headless)?Chrome\//, "");
   // One warm-up of each, then loads in turns so that both see the same machine.
   for (let round = 0; round <= loads; ++round) {
     const program = await loadTitle(chromium.browser, `${origin}/`);
@@ -174,9 +174,9 @@ const echoBytes = recording.echoes.map((bytes) => bytes.length).join(" and ");
 const section = `<!-- browser section: written by bench/web/page-bench.mjs (scripts/bench-web) -->
 ## In a web browser
 
-Run \`scripts/bench-web\` from the top of the tree: it builds build/web and rewrites this section only. Headless Chromium${chromiumVersion ? ` ${chromiumVersion}` : ""} (the test flags, WebGL in software: renderer ${[...renderers].join(", ")}) on ${os.cpus().length} cores, ${new Date().toISOString().slice(0, 16).replace("T", " ")} UTC. The page is served from 127.0.0.1 with the browser cache off, so every load fetches everything.
+Run \`scripts/bench-web\` from the top of the tree: it builds build/web and rewrites this section only. Headless Chromium${chromiumVersion ? ` ${chromiumVersion}` : ""} (the test flags, WebGL in software: renderer ${[...renderers].join(", ")}) on ${os.cpus().length} cores (load average ${os.loadavg()[0].toFixed(1)} when the run ended), ${new Date().toISOString().slice(0, 16).replace("T", " ")} UTC. The page is served from 127.0.0.1 with the browser cache off, so every load fetches everything.
 
-The baseline is the same page's terminal (web/terminal.js: xterm.js 80 x 25, same options, same font size) without the program: bench/web/baseline.html writes the output recorded from the program, at once on load (the title: ${recording.title.map((bytes) => bytes.length).join(" + ")} bytes), and for each key the echo the program sent for it (${echoBytes} bytes). So a ratio is what the WebAssembly module, its loading and its console cost on top of the terminal itself. Times are medians: ${loads} loads each, in turns after one warm-up; ${programEcho.length} keys each, each page alone in the browser (a letter and Backspace in turn, at the first form's alias question, typed through xterm.js's input path, 20 to 37 ms apart). "Parsed" is when xterm.js holds the echo in its buffer; "painted" is the start of the next animation frame, when xterm.js draws it, so it includes the wait for the display's next frame (up to 16.7 ms at 60 Hz) on both sides.
+The baseline is the same page's terminal (web/terminal.js: xterm.js 80 x 25, same options, same font size) without the program: bench/web/baseline.html writes the output recorded from the program, at once on load (the title: ${recording.title.map((bytes) => bytes.length).join(" + ")} bytes), and for each key the echo the program sent for it (${echoBytes} bytes). So a ratio is what the WebAssembly module, its loading and its console cost on top of the terminal itself. Times are medians: ${loads} loads each, in turns after one warm-up; ${programEcho.length} keys each, each page alone in the browser (a letter and Backspace in turn, at the first form's alias question, typed through xterm.js's input path, 20 to 37 ms apart). "Parsed" is when xterm.js holds the echo in its buffer; "painted" is the start of the next animation frame, when xterm.js draws it, so it includes the wait for the browser's next frame on both sides. Headless Chromium schedules its frames by a timer, not a display, and on a busy machine that wait swings from run to run; the parsed figure is the one that measures the program.
 
 | Measure | zorkat-app | Baseline | Ratio |
 |---|---:|---:|---:|
