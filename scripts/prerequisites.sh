@@ -12,7 +12,7 @@ case "${1:-build}" in
   # the tests compare with), Emscripten, Chromium, Node.js with npm (for xterm.js and
   # puppeteer-core), Python for scripts/serve-web. A Node.js from elsewhere brings its own npm.
   web)
-    packages+=(libgtest-dev libvterm-dev pkg-config emscripten chromium nodejs python3)
+    packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev emscripten chromium nodejs python3)
     command -v npm >/dev/null 2>&1 || packages+=(npm)
     ;;
 esac
