@@ -52,8 +52,7 @@ int main() {
             const std::uint8_t glyph = (*catcher.frame)[at];
             const zorkat::TextAttribute attribute = (*catcher.frame)[at + 1];
             std::string text;
-            if (!zorkat::terminal::isBlankGlyph(glyph))
-                zorkat::terminal::appendUtf8(text, zorkat::cp437::toUnicode[glyph]);
+            if (!zorkat::terminal::isBlankGlyph(glyph)) zorkat::appendUtf8(text, zorkat::cp437::toUnicode[glyph]);
             std::string escaped;
             for (char c : text) {
                 if (c == '"' || c == '\\') escaped += '\\';
