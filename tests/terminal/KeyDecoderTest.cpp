@@ -1,11 +1,17 @@
 // Key decoding as a table of byte sequences: what a terminal sends, and the keys the console gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "KeyDecoder.h"
+#include "KeySequences.h"
 #include "TypedKeys.h"
+
+namespace zorkat {
+void PrintTo(const Key& key, std::ostream* out) { *out << "(" << +key.character << "," << +key.scan << ")"; }
+}  // namespace zorkat
 
 namespace zorkat::terminal {
 namespace {
@@ -32,13 +38,12 @@ std::vector<Key> decodeAll(const std::string& bytes, KeyDecoderOptions options =
     return keys;
 }
 
-// The same input arriving one byte per read, with no pause long enough to end the burst.
-std::vector<Key> decodeBytewise(const std::string& bytes) {
+// The same input arriving `chunk` bytes per read, with no pause long enough to end the burst.
+std::vector<Key> decodeInChunks(const std::string& bytes, std::size_t chunk) {
     TypedKeys typed({});
-    for (char c : bytes) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        typed.receive(std::span(&byte, 1));
-    }
+    const std::span all(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    for (std::size_t at = 0; at < all.size(); at += chunk)
+        typed.receive(all.subspan(at, std::min(chunk, all.size() - at)));
     typed.endBurst();
     std::vector<Key> keys;
     while (auto key = typed.takeKey()) keys.push_back(*key);
@@ -90,6 +95,10 @@ const std::vector<Case> cases = {
     {"unfinished csi at the end", "x\x1b[1;", {ch('x')}},
     {"broken csi keeps the byte that broke it", "\x1b[1\x1b[A", {ext(scan::up)}},
     {"overlong garbage parameters", "\x1b[" + std::string(40, '1') + "x", {}},
+    {"sequence past the longest a key sends is dropped whole",
+     "a\x1b[" + std::string(300, '1') + "~b",
+     {ch('a'), ch('b')}},
+    {"endless sequence broken by a key", "\x1b[" + std::string(300, ';') + "\x1b[Ab", {ext(scan::up), ch('b')}},
     // UTF-8 becomes code page 437
     {"accented letters", "\xc3\xa4\xc3\xa9\xc3\x87", {ch(132), ch(130), ch(128)}},
     {"block and line drawing", "\xe2\x96\x91\xe2\x95\x94\xe2\x96\x88", {ch(176), ch(201), ch(219)}},
@@ -106,8 +115,28 @@ TEST(KeyDecoder, TableOfSequences) {
     for (const Case& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.name;
 }
 
-TEST(KeyDecoder, SequencesSplitIntoSingleBytesDecodeAlike) {
-    for (const Case& c : cases) EXPECT_EQ(decodeBytewise(c.bytes), c.keys) << c.name;
+// However the bytes are cut into reads, the keys are the same.
+TEST(KeyDecoder, EveryChunkingDecodesAlike) {
+    for (const Case& c : cases) {
+        for (std::size_t chunk = 1; chunk <= c.bytes.size(); ++chunk) {
+            const std::vector<Key> keys = decodeInChunks(c.bytes, chunk);
+            EXPECT_EQ(keys, c.keys) << c.name << ", " << chunk << " bytes a read";
+            if (keys != c.keys) break;
+        }
+    }
+}
+
+// Each row of the table is read as its key, also with a modifier and split into single bytes.
+TEST(KeyDecoder, EveryRowOfTheSequenceTableIsItsKey) {
+    for (const KeySequence& row : keySequences) {
+        const std::string bytes(row.bytes);
+        EXPECT_EQ(decodeAll(bytes + "x"), (std::vector<Key>{row.key, ch('x')})) << bytes.substr(1);
+        EXPECT_EQ(decodeInChunks(bytes, 1), std::vector<Key>{row.key}) << bytes.substr(1);
+        if (bytes[2] == '[') continue;  // the Linux console's keys take no modifier
+        std::string modified = bytes;
+        modified.insert(bytes.size() - 1, bytes.back() == '~' ? ";5" : "1;5");
+        EXPECT_EQ(decodeAll(modified), std::vector<Key>{row.key}) << modified.substr(1);
+    }
 }
 
 TEST(KeyDecoder, UnfinishedSequenceWaitsForItsRest) {
@@ -140,6 +169,32 @@ TEST(KeyDecoder, ContractAnswersForPartialInput) {
     EXPECT_EQ(settled.outcome, DecodedKey::Outcome::discard);
     EXPECT_EQ(settled.length, 4u);
     EXPECT_EQ(decodeKey({}, true, options).outcome, DecodedKey::Outcome::needMore);
+}
+
+// A terminal may send an endless stream of parameter bytes: the decoder must never keep waiting
+// for the end of it, or the queue would hold every byte.
+TEST(KeyDecoder, NoSequenceWaitsBeyondTheLongestAKeySends) {
+    const KeyDecoderOptions options;
+    for (const std::string introducer : {"\x1b[", "\x1bO"}) {
+        std::string bytes = introducer + std::string(4096, '1');
+        const auto d =
+            decodeKey(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), false, options);
+        EXPECT_NE(d.outcome, DecodedKey::Outcome::needMore) << introducer.substr(1);
+        EXPECT_GT(d.length, 0u);
+    }
+}
+
+TEST(KeyDecoder, OverlongSequenceEndsAtAPauseLikeAnyUnfinishedOne) {
+    TypedKeys typed({});
+    const std::string head = "\x1b[" + std::string(300, '1');
+    typed.receive(std::span(reinterpret_cast<const std::uint8_t*>(head.data()), head.size()));
+    EXPECT_TRUE(typed.hasUnfinishedSequence());  // so the session still times the Esc delay
+    typed.endBurst();
+    EXPECT_FALSE(typed.hasUnfinishedSequence());
+    const std::uint8_t after[] = {'1', '~'};
+    typed.receive(after);
+    EXPECT_EQ(typed.takeKey(), ch('1'));
+    EXPECT_EQ(typed.takeKey(), ch('~'));
 }
 
 TEST(KeyDecoder, QuitKeyRaisesTheBreakBetweenKeys) {

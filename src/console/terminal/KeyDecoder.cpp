@@ -1,9 +1,11 @@
 #include "KeyDecoder.h"
 
-#include <array>
-#include <optional>
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "Cp437.h"
+#include "KeySequences.h"
 #include "Utf8.h"
 
 namespace zorkat::terminal {
@@ -14,13 +16,8 @@ using Outcome = DecodedKey::Outcome;
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint8_t escape = 0x1B, del = 0x7F, backspace = 8;
-// Far longer than any key sends: only garbage gets there, and dropping it bounds the buffer.
-constexpr std::size_t longestSequence = 256;
 
-DecodedKey keyOf(std::size_t length, std::uint8_t character, std::uint8_t scanCode = 0) {
-    return {Outcome::key, length, Key{character, scanCode}};
-}
-DecodedKey extendedKey(std::size_t length, std::uint8_t scanCode) { return keyOf(length, 0, scanCode); }
+DecodedKey keyOf(std::size_t length, std::uint8_t character) { return {Outcome::key, length, Key{character, 0}}; }
 DecodedKey discard(std::size_t length) { return {Outcome::discard, length}; }
 DecodedKey unfinished(Bytes bytes, bool burstEnded) {
     return burstEnded ? discard(bytes.size()) : DecodedKey{Outcome::needMore, 0};
@@ -30,111 +27,58 @@ bool isParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 bool isIntermediateByte(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 bool isFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
-// The keys xterm and most others name by a final letter, after CSI or SS3 alike.
-std::optional<std::uint8_t> scanOfLetter(std::uint8_t finalByte) {
-    switch (finalByte) {
-        case 'A': return scan::up;
-        case 'B': return scan::down;
-        case 'C': return scan::right;
-        case 'D': return scan::left;
-        case 'H': return scan::home;
-        case 'F': return scan::end;
-        case 'P': return scan::f1;
-        case 'Q': return static_cast<std::uint8_t>(scan::f1 + 1);
-        case 'R': return static_cast<std::uint8_t>(scan::f1 + 2);
-        case 'S': return static_cast<std::uint8_t>(scan::f1 + 3);
-        default: return std::nullopt;
+// The key of `sequence` in the table, or a discard of its `length` bytes.
+DecodedKey lookUp(std::string_view sequence, std::size_t length) {
+    for (const KeySequence& row : keySequences) {
+        if (row.bytes == sequence) return {Outcome::key, length, row.key};
     }
+    return discard(length);
 }
 
-// VT220 style `ESC [ n ~`: the number names the key.
-std::optional<std::uint8_t> scanOfNumber(unsigned number) {
-    switch (number) {
-        case 1:
-        case 7: return scan::home;
-        case 2: return scan::insert;
-        case 3: return scan::del;
-        case 4:
-        case 8: return scan::end;
-        case 5: return scan::pageUp;
-        case 6: return scan::pageDown;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15: return static_cast<std::uint8_t>(scan::f1 + (number - 11));
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21: return static_cast<std::uint8_t>(scan::f1 + 5 + (number - 17));
-        case 23: return scan::f11;
-        case 24: return scan::f12;
-        default: return std::nullopt;
-    }
-}
-
-// The numeric keypad in application mode sends SS3 and a letter; it still types its character.
-std::optional<std::uint8_t> keypadCharacter(std::uint8_t finalByte) {
-    if (finalByte >= 'p' && finalByte <= 'y') return static_cast<std::uint8_t>('0' + (finalByte - 'p'));
-    switch (finalByte) {
-        case 'M': return 13;
-        case 'X': return '=';
-        case 'j': return '*';
-        case 'k': return '+';
-        case 'l': return ',';
-        case 'm': return '-';
-        case 'n': return '.';
-        case 'o': return '/';
-        default: return std::nullopt;
-    }
-}
-
-// The first number of a parameter string; modifiers after ';' are ignored.
-unsigned firstParameter(Bytes parameters) {
-    unsigned value = 0;
+// The first number of a parameter string, without what follows ';' (the modifiers).
+std::string firstParameter(Bytes parameters) {
+    std::string digits;
     for (std::uint8_t b : parameters) {
         if (b < '0' || b > '9') break;
-        value = value * 10 + (b - '0');
-        if (value > 1000) break;  // no key has such a number
+        if (digits == "0") digits.clear();
+        if (digits.size() < 4) digits.push_back(static_cast<char>(b));  // no key has a longer number
     }
-    return value;
+    return digits;
 }
 
-// ESC [ [ A to ESC [ [ E: F1 to F5 on the Linux console.
+// ESC [ [ and one letter: the Linux console's function keys.
 DecodedKey decodeLinuxFunctionKey(Bytes bytes, bool burstEnded) {
     if (bytes.size() < 4) return unfinished(bytes, burstEnded);
-    const std::uint8_t letter = bytes[3];
-    if (!isFinalByte(letter)) return discard(3);
-    if (letter >= 'A' && letter <= 'E') return extendedKey(4, static_cast<std::uint8_t>(scan::f1 + (letter - 'A')));
-    return discard(4);
+    if (!isFinalByte(bytes[3])) return discard(3);
+    return lookUp(std::string_view(reinterpret_cast<const char*>(bytes.data()), 4), 4);
 }
 
-// `start` is the index just after the introducer (ESC [ or ESC O).
-DecodedKey decodeControlSequence(Bytes bytes, bool burstEnded, std::size_t start, bool ss3) {
-    std::size_t i = start;
-    while (i < bytes.size() && isParameterByte(bytes[i])) ++i;
+// ESC [ or ESC O, then parameter bytes, intermediate bytes and a final byte. The key is looked up
+// with the modifiers taken off, as KeySequences.h describes.
+DecodedKey decodeControlSequence(Bytes bytes, bool burstEnded) {
+    const std::size_t end = std::min(bytes.size(), longestSequence);
+    std::size_t i = 2;
+    while (i < end && isParameterByte(bytes[i])) ++i;
     const std::size_t parametersEnd = i;
-    while (i < bytes.size() && isIntermediateByte(bytes[i])) ++i;
-    if (i == bytes.size()) return i > longestSequence ? discard(i) : unfinished(bytes, burstEnded);
-    const std::uint8_t finalByte = bytes[i];
+    while (i < end && isIntermediateByte(bytes[i])) ++i;
+    if (i == longestSequence) return {Outcome::overlong, longestSequence};
+    if (i == bytes.size()) return unfinished(bytes, burstEnded);
+    std::uint8_t finalByte = bytes[i];
     if (!isFinalByte(finalByte)) return discard(i);  // broken: the stray byte starts afresh
     const std::size_t length = i + 1;
 
-    const Bytes parameters = bytes.subspan(start, parametersEnd - start);
+    const Bytes parameters = bytes.subspan(2, parametersEnd - 2);
     const bool hasIntermediates = parametersEnd != i;
     const bool privateMarker = !parameters.empty() && parameters[0] >= '<';
     if (hasIntermediates || privateMarker) return discard(length);
 
-    if (auto s = scanOfLetter(finalByte)) return extendedKey(length, *s);
-    if (ss3) {
-        if (auto c = keypadCharacter(finalByte)) return keyOf(length, *c);
-        return discard(length);
+    std::string sequence{static_cast<char>(escape), static_cast<char>(bytes[1])};
+    if (finalByte == '~' || finalByte == '^') {
+        sequence += firstParameter(parameters);
+        finalByte = '~';
     }
-    if (finalByte == '~' || finalByte == '^') {  // '^' is rxvt's Ctrl variant
-        if (auto s = scanOfNumber(firstParameter(parameters))) return extendedKey(length, *s);
-    }
-    return discard(length);
+    sequence.push_back(static_cast<char>(finalByte));
+    return lookUp(sequence, length);
 }
 
 DecodedKey decodeMultiByteCharacter(Bytes bytes, bool burstEnded, std::size_t start, const KeyDecoderOptions& options) {
@@ -153,11 +97,8 @@ DecodedKey decodeMultiByteCharacter(Bytes bytes, bool burstEnded, std::size_t st
 DecodedKey decodeEscape(Bytes bytes, bool burstEnded, const KeyDecoderOptions& options) {
     if (bytes.size() == 1) return burstEnded ? keyOf(1, escape) : DecodedKey{Outcome::needMore, 0};
     const std::uint8_t next = bytes[1];
-    if (next == '[') {
-        if (bytes.size() >= 3 && bytes[2] == '[') return decodeLinuxFunctionKey(bytes, burstEnded);
-        return decodeControlSequence(bytes, burstEnded, 2, false);
-    }
-    if (next == 'O') return decodeControlSequence(bytes, burstEnded, 2, true);
+    if (next == '[' && bytes.size() >= 3 && bytes[2] == '[') return decodeLinuxFunctionKey(bytes, burstEnded);
+    if (next == '[' || next == 'O') return decodeControlSequence(bytes, burstEnded);
     if (next == escape) return keyOf(1, escape);  // the second Esc starts afresh
     if (next >= 0x80) return decodeMultiByteCharacter(bytes, burstEnded, 1, options);
     return discard(2);  // Alt with a key: the PC has no character for it
@@ -174,6 +115,13 @@ DecodedKey decodeKey(Bytes bytes, bool burstEnded, const KeyDecoderOptions& opti
     if (first == del || first == backspace) return keyOf(1, backspace);
     if (first < 0x80) return keyOf(1, first);
     return decodeMultiByteCharacter(bytes, burstEnded, 0, options);
+}
+
+SequenceTail sequenceTail(Bytes bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size() && (isParameterByte(bytes[i]) || isIntermediateByte(bytes[i]))) ++i;
+    if (i == bytes.size()) return {i, false};
+    return {isFinalByte(bytes[i]) ? i + 1 : i, true};
 }
 
 }  // namespace zorkat::terminal

@@ -1,16 +1,21 @@
 #pragma once
 // Turns the bytes a terminal sends into the console's keys. Nothing else in the program looks at
-// escape sequences.
+// escape sequences; the sequences understood as keys are the table in KeySequences.h.
 //
 // Contract: decodeKey() reads from the start of `bytes` and answers with exactly one of
 //   key       `length` bytes are one key, given in `key`;
 //   breakKey  `length` bytes are the terminal's quit key, which stands for Ctrl-Break;
 //   discard   `length` bytes mean nothing to the console (an unknown or broken sequence, Alt with a
 //             key, a character outside code page 437) and are dropped whole;
+//   overlong  `length` (= longestSequence) bytes begin a sequence longer than any key sends: they
+//             are dropped, and so is the rest of that sequence, however it arrives (sequenceTail);
 //   needMore  the bytes begin something longer: call again once more bytes have arrived.
+// needMore never answers `longestSequence` bytes or more, so an unfinished key never holds more.
 // With `burstEnded` set (no byte came within the Esc delay, or the input has ended) it never
 // answers needMore for non-empty input: a lone Esc is the Esc key and any other unfinished
 // sequence is discarded. For empty input the answer is needMore with length 0.
+// The answer for a prefix of some bytes is needMore or the answer for the whole, so the keys do not
+// depend on how the bytes were cut into reads.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -24,13 +29,25 @@ struct KeyDecoderOptions {
     std::uint8_t quitByte = 0x1C;  // Ctrl-\ unless the terminal's settings name another
 };
 
+// Far longer than any key sends: only garbage gets there, and cutting it bounds the queue.
+inline constexpr std::size_t longestSequence = 256;
+
 struct DecodedKey {
-    enum class Outcome { key, breakKey, discard, needMore };
+    enum class Outcome { key, breakKey, discard, overlong, needMore };
     Outcome outcome;
     std::size_t length;
     Key key{};
 };
 
 DecodedKey decodeKey(std::span<const std::uint8_t> bytes, bool burstEnded, const KeyDecoderOptions& options);
+
+// The rest of an overlong sequence at the start of `bytes`: its parameter and intermediate bytes
+// and its final byte. `ended` says the sequence is over (its final byte was among the `length`
+// bytes, or a byte that cannot belong to it follows them and starts afresh).
+struct SequenceTail {
+    std::size_t length;
+    bool ended;
+};
+SequenceTail sequenceTail(std::span<const std::uint8_t> bytes);
 
 }  // namespace zorkat::terminal

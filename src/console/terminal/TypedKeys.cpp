@@ -7,15 +7,27 @@ void TypedKeys::receive(std::span<const std::uint8_t> bytes) {
     decode(false);
 }
 
-void TypedKeys::endBurst() { decode(true); }
+void TypedKeys::endBurst() {
+    decode(true);
+    inOverlongSequence_ = false;  // a pause ends an unfinished sequence, whatever its length
+}
 
 void TypedKeys::decode(bool burstEnded) {
+    using Outcome = DecodedKey::Outcome;
     std::size_t at = 0;
     while (at < pending_.size()) {
-        const DecodedKey d = decodeKey(std::span(pending_).subspan(at), burstEnded, options_);
-        if (d.outcome == DecodedKey::Outcome::needMore) break;
-        if (d.outcome == DecodedKey::Outcome::key) keys_.push_back(d.key);
-        if (d.outcome == DecodedKey::Outcome::breakKey) breakSeen_ = true;
+        const auto rest = std::span(pending_).subspan(at);
+        if (inOverlongSequence_) {
+            const SequenceTail tail = sequenceTail(rest);
+            at += tail.length;
+            inOverlongSequence_ = !tail.ended;
+            continue;
+        }
+        const DecodedKey d = decodeKey(rest, burstEnded, options_);
+        if (d.outcome == Outcome::needMore) break;
+        if (d.outcome == Outcome::key) keys_.push_back(d.key);
+        if (d.outcome == Outcome::breakKey) breakSeen_ = true;
+        if (d.outcome == Outcome::overlong) inOverlongSequence_ = true;
         at += d.length;
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
@@ -37,6 +49,7 @@ bool TypedKeys::takeBreak() {
 void TypedKeys::discardAll() {
     keys_.clear();
     pending_.clear();
+    inOverlongSequence_ = false;
 }
 
 }  // namespace zorkat::terminal

@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard queue of a terminal: bytes go in as they arrive, keys come out in typing order.
-// A sequence split across reads waits here for its rest.
+// A sequence split across reads waits here for its rest; the rest of an overlong one is dropped as
+// it comes, so the queue never holds more than the longest key sequence.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -20,7 +21,7 @@ public:
     void receive(std::span<const std::uint8_t> bytes);
     // No byte followed within the Esc delay, or the input ended: settles an unfinished tail.
     void endBurst();
-    [[nodiscard]] bool hasUnfinishedSequence() const { return !pending_.empty(); }
+    [[nodiscard]] bool hasUnfinishedSequence() const { return !pending_.empty() || inOverlongSequence_; }
 
     std::optional<Key> takeKey();
     // Tells whether the quit key came since the last call, and forgets it.
@@ -35,6 +36,7 @@ private:
     std::vector<std::uint8_t> pending_;
     std::deque<Key> keys_;
     bool breakSeen_ = false;
+    bool inOverlongSequence_ = false;  // dropping the rest of a sequence cut at longestSequence
 };
 
 }  // namespace zorkat::terminal

@@ -1,0 +1,102 @@
+#pragma once
+// Every escape sequence the program reads as a key, and the key it becomes. The decoder reads this
+// table and names no sequence of its own: to understand a new terminal's key, add its row here.
+//
+// Before the look-up the decoder takes off what a terminal adds to a key:
+//   - Shift, Ctrl and Alt parameters: xterm's Ctrl-Up `ESC [ 1 ; 5 A` is looked up as `ESC [ A`,
+//     `ESC O 2 Q` as `ESC O Q`, Ctrl-Delete `ESC [ 3 ; 5 ~` as `ESC [ 3 ~`;
+//   - rxvt's Ctrl variant of a numbered key: `ESC [ 5 ^` is looked up as `ESC [ 5 ~`.
+// A complete sequence that is not in the table, or that carries an intermediate byte or a private
+// marker (a terminal's reply, never a key), is dropped whole.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "Key.h"
+
+namespace zorkat::terminal {
+
+struct KeySequence {
+    std::string_view bytes;
+    Key key;
+};
+
+namespace keys {
+constexpr Key extended(std::uint8_t scanCode) { return Key{0, scanCode}; }
+constexpr Key typed(char character) { return Key{static_cast<std::uint8_t>(character), 0}; }
+constexpr Key f(int n) { return extended(static_cast<std::uint8_t>(n <= 10 ? scan::f1 + n - 1 : scan::f11 + n - 11)); }
+}  // namespace keys
+
+// clang-format off
+inline constexpr std::array keySequences = {
+    // xterm and most others: cursor keys, Home and End, F1 to F4, after CSI (ESC [) or SS3 (ESC O).
+    KeySequence{"\x1b[A", keys::extended(scan::up)},
+    KeySequence{"\x1b[B", keys::extended(scan::down)},
+    KeySequence{"\x1b[C", keys::extended(scan::right)},
+    KeySequence{"\x1b[D", keys::extended(scan::left)},
+    KeySequence{"\x1b[H", keys::extended(scan::home)},
+    KeySequence{"\x1b[F", keys::extended(scan::end)},
+    KeySequence{"\x1b[P", keys::f(1)},
+    KeySequence{"\x1b[Q", keys::f(2)},
+    KeySequence{"\x1b[R", keys::f(3)},
+    KeySequence{"\x1b[S", keys::f(4)},
+    KeySequence{"\x1bOA", keys::extended(scan::up)},
+    KeySequence{"\x1bOB", keys::extended(scan::down)},
+    KeySequence{"\x1bOC", keys::extended(scan::right)},
+    KeySequence{"\x1bOD", keys::extended(scan::left)},
+    KeySequence{"\x1bOH", keys::extended(scan::home)},
+    KeySequence{"\x1bOF", keys::extended(scan::end)},
+    KeySequence{"\x1bOP", keys::f(1)},
+    KeySequence{"\x1bOQ", keys::f(2)},
+    KeySequence{"\x1bOR", keys::f(3)},
+    KeySequence{"\x1bOS", keys::f(4)},
+    // VT220 numbered keys (rxvt's Home and End are 7 and 8).
+    KeySequence{"\x1b[1~", keys::extended(scan::home)},
+    KeySequence{"\x1b[2~", keys::extended(scan::insert)},
+    KeySequence{"\x1b[3~", keys::extended(scan::del)},
+    KeySequence{"\x1b[4~", keys::extended(scan::end)},
+    KeySequence{"\x1b[5~", keys::extended(scan::pageUp)},
+    KeySequence{"\x1b[6~", keys::extended(scan::pageDown)},
+    KeySequence{"\x1b[7~", keys::extended(scan::home)},
+    KeySequence{"\x1b[8~", keys::extended(scan::end)},
+    KeySequence{"\x1b[11~", keys::f(1)},
+    KeySequence{"\x1b[12~", keys::f(2)},
+    KeySequence{"\x1b[13~", keys::f(3)},
+    KeySequence{"\x1b[14~", keys::f(4)},
+    KeySequence{"\x1b[15~", keys::f(5)},
+    KeySequence{"\x1b[17~", keys::f(6)},
+    KeySequence{"\x1b[18~", keys::f(7)},
+    KeySequence{"\x1b[19~", keys::f(8)},
+    KeySequence{"\x1b[20~", keys::f(9)},
+    KeySequence{"\x1b[21~", keys::f(10)},
+    KeySequence{"\x1b[23~", keys::f(11)},
+    KeySequence{"\x1b[24~", keys::f(12)},
+    // The Linux console's F1 to F5.
+    KeySequence{"\x1b[[A", keys::f(1)},
+    KeySequence{"\x1b[[B", keys::f(2)},
+    KeySequence{"\x1b[[C", keys::f(3)},
+    KeySequence{"\x1b[[D", keys::f(4)},
+    KeySequence{"\x1b[[E", keys::f(5)},
+    // The numeric keypad in application mode still types its character.
+    KeySequence{"\x1bOp", keys::typed('0')},
+    KeySequence{"\x1bOq", keys::typed('1')},
+    KeySequence{"\x1bOr", keys::typed('2')},
+    KeySequence{"\x1bOs", keys::typed('3')},
+    KeySequence{"\x1bOt", keys::typed('4')},
+    KeySequence{"\x1bOu", keys::typed('5')},
+    KeySequence{"\x1bOv", keys::typed('6')},
+    KeySequence{"\x1bOw", keys::typed('7')},
+    KeySequence{"\x1bOx", keys::typed('8')},
+    KeySequence{"\x1bOy", keys::typed('9')},
+    KeySequence{"\x1bOM", keys::typed('\r')},
+    KeySequence{"\x1bOX", keys::typed('=')},
+    KeySequence{"\x1bOj", keys::typed('*')},
+    KeySequence{"\x1bOk", keys::typed('+')},
+    KeySequence{"\x1bOl", keys::typed(',')},
+    KeySequence{"\x1bOm", keys::typed('-')},
+    KeySequence{"\x1bOn", keys::typed('.')},
+    KeySequence{"\x1bOo", keys::typed('/')},
+};
+// clang-format on
+
+}  // namespace zorkat::terminal
