@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian/Ubuntu packages a build needs are there: installs them with apt-get when
 # running as root (or through sudo), otherwise says what is missing and stops.
-# Usage: scripts/prerequisites.sh build|test|bench|web
+# Usage: scripts/prerequisites.sh build|test|bench|web|fuzz
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make)
@@ -15,6 +15,7 @@ case "${1:-build}" in
     packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev emscripten chromium nodejs python3)
     command -v npm >/dev/null 2>&1 || packages+=(npm)
     ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
 esac
 
 missing=()
