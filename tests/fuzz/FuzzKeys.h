@@ -3,7 +3,8 @@
 // checks each frame it is handed.
 //
 // Each byte is a key with that character code, except 0, which with the byte after it is a key
-// without a character (that byte its scan code), as the PC keyboard delivers it.
+// without a character (that byte its scan code), as the PC keyboard delivers it; 0 0 is Ctrl-Break.
+// After the last byte the input has ended, which is a break too, as on a terminal.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,24 +17,22 @@
 
 namespace zorkat::fuzz {
 
-// Thrown when the console waits for a key after the last one: the run is over.
-struct KeysRanOut {};
-
 class FuzzKeys final : public KeySource {
 public:
     explicit FuzzKeys(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-    Key waitForKey() override {
-        for (;;) {
-            if (at_ >= bytes_.size()) throw KeysRanOut{};
-            const std::uint8_t b = bytes_[at_++];
-            if (b != 0) return take(Key{b, 0});
-            if (at_ >= bytes_.size()) throw KeysRanOut{};
-            const std::uint8_t scan = bytes_[at_++];
-            if (scan != 0) return take(Key{0, scan});  // (0, 0) would be Ctrl-Break
+    std::optional<Key> waitForKey() override {
+        if (breakRequested()) return std::nullopt;
+        if (at_ < bytes_.size() && bytes_[at_] != 0) return take(Key{bytes_[at_++], 0});
+        if (at_ + 1 < bytes_.size() && bytes_[at_ + 1] != 0) {
+            at_ += 2;
+            return take(Key{0, bytes_[at_ - 1]});
         }
+        at_ = bytes_.size();
+        breakRequest().raise();
+        return std::nullopt;
     }
-    void discardQueuedKeys() override {}  // a fuzzer's keys are all typed one after another
+    void discardQueuedKeys() override { at_ = bytes_.size(); }
 
     // The keys taken so far, in order.
     [[nodiscard]] const std::vector<Key>& taken() const { return taken_; }

@@ -13,6 +13,7 @@
 #include "Console.h"
 #include "FuzzCheck.h"
 #include "FuzzKeys.h"
+#include "ProgramStop.h"
 
 namespace {
 
@@ -118,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 checkLine(console, line, std::span(keys.taken()).subspan(keysBefore));
             }
         }
-    } catch (const fuzz::KeysRanOut&) {
+    } catch (const BreakStop&) {  // Ctrl-Break, or the keys ran out
+        check(keys.breakRequested() == false, "the console took the break request");
     }
     return 0;
 }

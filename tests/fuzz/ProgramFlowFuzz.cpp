@@ -1,7 +1,7 @@
 // The whole program, title to Esc, on arbitrary keys (FuzzKeys.h), writing its files into a
-// scratch directory. Checked: it ends by Esc or by running out of keys, never by a stop (a bad
-// correction number selects nothing); every file it leaves is one of the kinds' file names and holds
-// 21 lines, each ended by CR LF and free of control bytes, the kind's banner first.
+// scratch directory. Checked: it ends by Esc or a break (the end of the keys is one), never by a
+// runtime error (a bad correction number selects nothing); every file it leaves is one of the kinds' file names and
+// holds 21 lines, each ended by CR LF and free of control bytes, the kind's banner first.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -81,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Console console(keys, display);
         try {
             runApplication(console);
-        } catch (const fuzz::KeysRanOut&) {
+        } catch (const BreakStop&) {  // Ctrl-Break, or the keys ran out
         } catch (const ProgramStop&) {
-            check(false, "the program ends only by Esc (or when the keys run out)");
+            check(false, "the program ends only by Esc or a break");
         }
     });
     for (const auto& entry : fs::directory_iterator(scratchDirectory())) checkFile(entry.path());
