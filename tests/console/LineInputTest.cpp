@@ -9,7 +9,7 @@ namespace {
 
 using testing::ConsoleRig;
 
-constexpr char ctrlA = 1, ctrlD = 4, ctrlF = 6, bs = 8, tab = 9, lf = 10, cr = 13, ctrlS = 19, esc = 27;
+constexpr char ctrlA = 1, ctrlD = 4, ctrlF = 6, bs = 8, tab = 9, lf = 10, ctrlS = 19, esc = 27;
 constexpr char ctrlC = 3, ctrlZ = 26;
 
 struct EditCase {
