@@ -1,5 +1,6 @@
 #include "PictureSource.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -38,14 +39,14 @@ struct SourceLine {
 }
 
 // Decodes UTF-8 into code points. A framed row starts with its '|', so the number of code points
-// before a bad one is the column of its cell.
+// before a bad one is the column of its cell; one in the frame's place is reported at column 1.
 std::vector<char32_t> decodeUtf8(std::string_view text, std::string_view picture, int row) {
     std::vector<char32_t> out;
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     for (std::size_t i = 0; i < bytes.size();) {
         const Utf8Read read = readUtf8(bytes.subspan(i));
         if (read.status != Utf8Read::Status::character) {
-            fail(picture, row, static_cast<int>(out.size()), "text is not valid UTF-8");
+            fail(picture, row, static_cast<int>(std::max<std::size_t>(out.size(), 1)), "text is not valid UTF-8");
         }
         out.push_back(read.codePoint);
         i += read.length;
