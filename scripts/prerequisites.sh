@@ -15,7 +15,7 @@ case "${1:-build}" in
     packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev emscripten chromium nodejs python3)
     command -v npm >/dev/null 2>&1 || packages+=(npm)
     ;;
-  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  fuzz) packages+=(clang libclang-rt-14-dev libpng-dev) ;;  # libpng: the tools are configured too
 esac
 
 missing=()
