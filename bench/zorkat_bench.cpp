@@ -39,11 +39,12 @@ using testing::ScratchDirectory;
 
 constexpr std::string_view firstFrameEnd = "\x1b[?25h";  // the cursor is shown once a frame is complete
 
-// `path` on an 80 x 25 pty, working in `directory`.
+// `path` on an 80 x 25 pty, working in `directory`, started straight from the fork.
 PtyProgram ptyProgram(const std::string& path, const std::filesystem::path& directory = ".") {
     PtyProgram program;
     program.path = path;
     program.workingDirectory = directory.string();
+    program.jobControl = false;
     return program;
 }
 

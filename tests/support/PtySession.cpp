@@ -100,6 +100,21 @@ void report(int fd, char what) { [[maybe_unused]] const ssize_t written = ::writ
     }
 }
 
+// The program as the leader of its own session, with nothing in between.
+[[noreturn]] void runAsOwnSessionLeader(const char* slaveName, char* const* argv, char* const* envp, int endFd) {
+    ::setsid();
+    const int tty = ::open(slaveName, O_RDWR);
+    if (tty < 0) ::_exit(120);
+    ::ioctl(tty, TIOCSCTTY, 0);
+    ::dup2(tty, 0);
+    ::dup2(tty, 1);
+    ::dup2(tty, 2);
+    if (tty > 2) ::close(tty);
+    ::fcntl(endFd, F_SETFD, 0);  // held until the program ends
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+}
+
 int millisecondsUntil(PtySession::Clock::time_point deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - PtySession::Clock::now()).count();
     return static_cast<int>(std::clamp<decltype(left)>(left, 0, 60'000));
@@ -145,11 +160,14 @@ PtySession::PtySession(const PtyProgram& program) {
         ::close(slave_);
         ::close(reports[0]);
         if (::chdir(program.workingDirectory.c_str()) != 0) ::_exit(121);
+        if (!program.jobControl) runAsOwnSessionLeader(slaveName.c_str(), argv.data(), envp.data(), reports[1]);
         runAsSessionLeader(slaveName.c_str(), argv.data(), envp.data(), reports[1]);
     }
     ::close(reports[1]);
     reports_ = reports[0];
-    if (::read(reports_, &programPid_, sizeof programPid_) != static_cast<ssize_t>(sizeof programPid_)) {
+    if (!program.jobControl) {
+        programPid_ = leader_;
+    } else if (::read(reports_, &programPid_, sizeof programPid_) != static_cast<ssize_t>(sizeof programPid_)) {
         programPid_ = -1;
     }
     nonBlocking(reports_);
@@ -220,20 +238,21 @@ std::size_t PtySession::pumpOnce(int timeoutMs) {
     return read;
 }
 
-bool PtySession::type(std::string_view bytes) {
-    auto deadline = Clock::now() + patience;
+bool PtySession::type(std::string_view bytes, std::chrono::milliseconds stall) {
+    auto deadline = Clock::now() + stall;
     while (!bytes.empty()) {
         if (exitStatus_) return false;
         const ssize_t n = ::write(master_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
-            deadline = Clock::now() + patience;
+            deadline = Clock::now() + stall;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) throw std::runtime_error(std::string("typing failed: ") + std::strerror(errno));
-        if (Clock::now() > deadline)
-            throw std::runtime_error("the program took no key for " + std::to_string(patience.count()) + " s");
+        if (Clock::now() > deadline) {
+            throw std::runtime_error("the program took no key for " + std::to_string(stall.count()) + " ms");
+        }
         // The terminal's input queue is full: let the program read it, taking its output meanwhile.
         std::array<pollfd, 2> fds{{{master_, POLLIN | POLLOUT, 0}, {reports_, POLLIN, 0}}};
         if (::poll(fds.data(), fds.size(), 100) <= 0) continue;

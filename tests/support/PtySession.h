@@ -1,8 +1,9 @@
 #pragma once
 // A program run on a pseudo-terminal of its own, as an interactive shell would run it: in its own
 // session, in a foreground process group of its own (so job control works as at a prompt), with
-// the test or benchmark on the other side of the terminal. Only POSIX interfaces: posix_openpt,
-// not forkpty; the session leader reports the program's stops and its end through a pipe.
+// the test or benchmark on the other side of the terminal. Only POSIX interfaces (posix_openpt,
+// no forkpty, no pidfd, no /proc): the session leader reports the program's stops and its end
+// through a pipe.
 #include <sys/types.h>
 #include <termios.h>
 
@@ -25,6 +26,11 @@ struct PtyProgram {
     std::string locale = utf8Locale();     // LC_ALL for the program
     std::optional<std::string> colorterm;  // COLORTERM for the program; unset if none
     std::string workingDirectory = ".";
+    // True: a session leader runs the program as a shell runs a job, in a foreground process group
+    // of its own, and reports its stops. False: the program leads its own session, as under
+    // forkpty(), one fork fewer before it starts (what start-up timings want); it then holds one
+    // inherited descriptor, the pipe whose end tells the driver that it ended.
+    bool jobControl = true;
 };
 
 class PtySession {
@@ -45,8 +51,8 @@ public:
 
     // Types `bytes` into the terminal, reading the program's output meanwhile so that neither side
     // can block the other. False if the program ended before it took them all; throws if it took
-    // none for `patience`.
-    bool type(std::string_view bytes);
+    // none for `stall`.
+    bool type(std::string_view bytes, std::chrono::milliseconds stall = patience);
 
     // Reads what the program wrote, waiting up to `wait` for the first byte; the bytes' count.
     std::size_t readFor(std::chrono::milliseconds wait);
