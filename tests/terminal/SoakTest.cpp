@@ -352,7 +352,7 @@ void Soak::runSession(std::uint64_t seed, std::chrono::steady_clock::time_point 
             << differences(pty.terminalMode(), pty.modeBefore());
         EXPECT_FALSE(pty.screen().onAlternateScreen())
             << "left on the alternate screen after " << endedBy << diagnosis();
-        EXPECT_TRUE(pty.screen().cursorVisible()) << "cursor left hidden after " << endedBy;
+        EXPECT_TRUE(pty.screen().cursorVisible()) << "cursor left hidden after " << endedBy << diagnosis();
     }
     for (const auto& entry : std::filesystem::directory_iterator(directory.path)) {
         const std::string name = entry.path().filename().string();
