@@ -286,7 +286,7 @@ TEST_F(ProgramInTerminal, AResumeTakesTheTerminalOnceAndKeepsCtrlJ) {
     pty->type("x \r");
     expectShowsModelAfter("x \r");
     pty->signal(SIGTSTP);
-    EXPECT_TRUE(pty->pumpUntil([&] { return isStopped(pty->programPid()); }));
+    EXPECT_TRUE(pty->pumpUntil([&] { return pty->programStopped(); }));
     EXPECT_TRUE(pty->pumpUntil([&] { return !pty->screen().onAlternateScreen(); }));
     pty->type("abc\ndef");  // waiting in the terminal when the program comes back
     const std::size_t before = pty->output().size();
@@ -402,13 +402,14 @@ TEST(ProgramWithoutTerminal, ReadsKeysFromPipedInputAndWritesTheSameOutput) {
 std::optional<int> exitStatusWithin(const std::function<void()>& setUp, std::chrono::seconds patience) {
     std::array<int, 2> keys{};
     if (pipe(keys.data()) != 0) return std::nullopt;
+    const std::string& locale = utf8Locale();
     const pid_t child = fork();
     if (child == 0) {
         dup2(keys[0], 0);
         close(keys[0]);
         close(keys[1]);
         setsid();
-        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("LC_ALL", locale.c_str(), 1);
         setUp();
         execl(ZORKAT_APP_PATH, ZORKAT_APP_PATH, static_cast<char*>(nullptr));
         _exit(127);
