@@ -263,8 +263,7 @@ bool PtySession::type(std::string_view bytes, std::chrono::milliseconds stall) {
 }
 
 std::size_t PtySession::readFor(std::chrono::milliseconds wait) {
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
-    return pumpOnce(static_cast<int>(ms));
+    return pumpOnce(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60'000)));
 }
 
 bool PtySession::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

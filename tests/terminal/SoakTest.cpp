@@ -75,25 +75,8 @@ const T& pick(Random& random, const T (&choices)[N]) {
 // would then be read as one; a word that is not a number there ends the program with error 106,
 // a documented end but not one this soak is after. Corrections come as whole tokens instead.
 std::string answerText(Random& random) {
-    static const char* const pieces[] = {
-        "a",
-        "B",
-        "c",
-        "Z",
-        "e",
-        "y",
-        "Y",
-        "q",
-        "0",
-        "7",
-        " ",
-        ".",
-        "#",
-        "$",
-        "-",
-        "~",
-        "'",
-        "\"",
+    constexpr std::string_view ascii = "aBcZeyYq07 .#$-~'\"";
+    static const char* const glyphs[] = {
         "\xC3\xA9",      // é: in code page 437
         "\xE2\x96\x91",  // ░
         "\xE2\x94\x80",  // ─
@@ -101,7 +84,13 @@ std::string answerText(Random& random) {
     };
     std::string text;
     const int length = between(random, 0, chance(random, 0.05) ? 140 : 10);  // now and then past 126
-    for (int i = 0; i < length; ++i) text += pick(random, pieces);
+    for (int i = 0; i < length; ++i) {
+        if (chance(random, 0.8)) {
+            text += ascii[static_cast<std::size_t>(between(random, 0, static_cast<int>(ascii.size()) - 1))];
+        } else {
+            text += pick(random, glyphs);
+        }
+    }
     return text;
 }
 
@@ -303,8 +292,7 @@ void Soak::runSession(std::uint64_t seed, std::chrono::steady_clock::time_point 
                 tally.bytes += typing->bytes.size();
                 const auto until = std::chrono::steady_clock::now() + typing->pauseAfter;
                 do {
-                    pty.readFor(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        until - std::chrono::steady_clock::now()));
+                    pty.readFor(std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
                 } while (std::chrono::steady_clock::now() < until && !pty.exited());
             } else if (const auto* resize = std::get_if<Resize>(&step)) {
                 pty.resize(resize->columns, resize->rows);
