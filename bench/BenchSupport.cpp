@@ -1,7 +1,5 @@
 #include "BenchSupport.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,24 +10,12 @@
 
 namespace zorkat::bench {
 
-ScratchDirectory::ScratchDirectory(const std::string& tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("zorkat-bench-" + tag + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a scratch directory");
-    path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-InDirectory::InDirectory(const std::string& directory) : previous_(std::filesystem::current_path().string()) {
-    std::filesystem::current_path(directory);
-}
-
-InDirectory::~InDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
+double peakResidentKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+    }
+    throw std::runtime_error("no VmHWM for process " + std::to_string(pid));
 }
 
 std::string readFile(const std::string& path) {

@@ -1,5 +1,8 @@
 #pragma once
-// Small helpers shared by the benchmarks: a scratch directory, files, clocks and statistics.
+// Small helpers shared by the benchmarks: files, clocks, memory and statistics. Scratch directories
+// and the pseudo-terminal driver come from the test support library.
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -13,30 +16,10 @@ inline double microsecondsBetween(Clock::time_point from, Clock::time_point to) 
     return std::chrono::duration<double, std::micro>(to - from).count();
 }
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class ScratchDirectory {
-public:
-    explicit ScratchDirectory(const std::string& tag);
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    [[nodiscard]] const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// Makes `directory` the current one until the object ends (the program writes its files there).
-class InDirectory {
-public:
-    explicit InDirectory(const std::string& directory);
-    ~InDirectory();
-    InDirectory(const InDirectory&) = delete;
-    InDirectory& operator=(const InDirectory&) = delete;
-
-private:
-    std::string previous_;
-};
+// The peak resident memory (VmHWM) of a running process so far, from Linux's /proc: the peak that
+// wait4() reports is no use here, as it carries over the forked image of the benchmark from before
+// the exec.
+double peakResidentKib(pid_t pid);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);

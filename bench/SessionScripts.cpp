@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 #include "Console.h"
 #include "ProgramFlow.h"
+#include "ScratchDirectory.h"
 
 namespace zorkat::bench {
 
@@ -102,17 +103,17 @@ public:
 }  // namespace
 
 RecordedRun recordRun(const KeyScript& script) {
-    ScratchDirectory scratch("record");
+    testing::ScratchDirectory scratch("bench-record");
     ScriptKeys keys(script.keys());
     FrameRecorder recorder;
     {
-        InDirectory here(scratch.path());
+        testing::CurrentDirectory here(scratch.path);
         Console console(keys, recorder, 0x07);  // what the program opens with on a terminal
         runApplication(console);
         console.present();  // the final frame, as the program sends it before it ends
     }
     if (keys.remaining() != 0) throw std::runtime_error("the session ended before its script did");
-    recorder.run.files = filesIn(scratch.path());
+    recorder.run.files = filesIn(scratch.path.string());
     return std::move(recorder.run);
 }
 

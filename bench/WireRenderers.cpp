@@ -20,6 +20,7 @@
 #include "GlyphEncoding.h"
 #include "TextAttribute.h"
 #include "Utf8.h"
+#include "Utf8Locale.h"
 
 namespace zorkat::bench {
 
@@ -210,7 +211,7 @@ std::string compileDirectColourTerminfo(const std::string& directory) {
 }
 
 FrameBytes ncursesRenderer(const std::vector<Frame>& frames, const std::string& terminalName) {
-    std::setlocale(LC_ALL, "C.UTF-8");
+    std::setlocale(LC_ALL, testing::utf8Locale().c_str());
     ::setenv("LINES", "25", 1);
     ::setenv("COLUMNS", "80", 1);
     std::FILE* sink = std::tmpfile();

@@ -22,7 +22,8 @@
 
 #include "BenchSupport.h"
 #include "FrameRenderer.h"
-#include "Pty.h"
+#include "PtySession.h"
+#include "ScratchDirectory.h"
 #include "ScreenImages.h"
 #include "SessionScripts.h"
 #include "WireRenderers.h"
@@ -32,18 +33,28 @@ namespace {
 
 using namespace std::chrono_literals;
 using terminal::ColourDepth;
+using testing::PtyProgram;
+using testing::PtySession;
+using testing::ScratchDirectory;
 
 constexpr std::string_view firstFrameEnd = "\x1b[?25h";  // the cursor is shown once a frame is complete
 
-PtyOptions optionsIn(const ScratchDirectory& scratch) {
-    PtyOptions options;
-    options.directory = scratch.path();
-    return options;
+// `path` on an 80 x 25 pty, working in `directory`, started straight from the fork.
+PtyProgram ptyProgram(const std::string& path, const std::filesystem::path& directory = ".") {
+    PtyProgram program;
+    program.path = path;
+    program.workingDirectory = directory.string();
+    program.jobControl = false;
+    return program;
 }
 
 // Keys typed before the program has set raw mode would meet the pty's cooked mode: wait for the title.
-void awaitTitle(PtyProgram& program) {
+void awaitTitle(PtySession& program) {
     if (!program.readUntil(firstFrameEnd, 0, 5s)) throw std::runtime_error("no first frame");
+}
+
+void type(PtySession& program, std::string_view keys) {
+    if (!program.type(keys)) throw std::runtime_error("the program ended before it took all its keys");
 }
 
 struct Options {
@@ -78,8 +89,8 @@ struct Report {
     std::vector<std::string> missNotes;  // for each miss: what stands in the way, what would fix it
 };
 
-void endAtMenu(PtyProgram& program) {
-    program.write("x\x1b");
+void endAtMenu(PtySession& program) {
+    type(program, "x\x1b");
     program.waitForExit(5s);
 }
 
@@ -218,9 +229,8 @@ void measureBytes(Report& report, const std::string& directTerminal) {
 
 // What the program sends while it only waits at the title, where the prompt blinks.
 void measureIdleAtTitle(Report& report, const std::string& app) {
-    ScratchDirectory scratch("idle");
-    PtyOptions ptyOptions = optionsIn(scratch);
-    PtyProgram program(app, ptyOptions);
+    ScratchDirectory scratch("bench-idle");
+    PtySession program(ptyProgram(app, scratch.path));
     awaitTitle(program);
     program.clearOutput();
     const auto start = Clock::now();
@@ -241,14 +251,14 @@ struct LatencyRun {
 
 // Types `keys` keys, one at a time: 40 letters, then 40 Backspaces, and again. Each key waits for
 // the previous key's echo to be complete (no byte for 2 ms).
-LatencyRun typeAndTime(PtyProgram& program, int keys) {
+LatencyRun typeAndTime(PtySession& program, int keys) {
     LatencyRun run;
     for (int i = 0; i < keys; ++i) {
         const bool letter = i % 80 < 40;
         const char key = letter ? static_cast<char>('a' + i % 26) : '\x7f';
         program.clearOutput();
         const auto sent = Clock::now();
-        program.write(std::string_view(&key, 1));
+        type(program, std::string_view(&key, 1));
         Clock::time_point last{};
         if (program.readFor(1000ms) > 0) {
             last = Clock::now();
@@ -288,21 +298,20 @@ void measureLatency(Report& report, const Options& options, const std::string& a
     for (int rep = 0; rep < options.repetitions; ++rep) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool appTurn = (turn + rep) % 2 == 0;  // the program and the echo program take turns
-            ScratchDirectory scratch("latency");
-            PtyOptions ptyOptions = optionsIn(scratch);
+            ScratchDirectory scratch("bench-latency");
             if (appTurn) {
-                PtyProgram program(app, ptyOptions);
+                PtySession program(ptyProgram(app, scratch.path));
                 awaitTitle(program);
-                program.write("x");  // past the title
+                type(program, "x");  // past the title
                 program.readUntilQuiet(30ms, 2s);
-                program.write(" \r");  // tag Ansi, open its form at question 1
+                type(program, " \r");  // tag Ansi, open its form at question 1
                 program.readUntilQuiet(30ms, 2s);
                 const LatencyRun run = typeAndTime(program, options.keys);
                 appP50.push_back(percentile(run.microseconds, 0.50));
                 appP99.push_back(percentile(run.microseconds, 0.99));
                 silent += run.silentKeys;
             } else {
-                PtyProgram program(echo, ptyOptions);
+                PtySession program(ptyProgram(echo, scratch.path));
                 program.readUntilQuiet(30ms, 1s);
                 const LatencyRun run = typeAndTime(program, options.keys);
                 echoP50.push_back(percentile(run.microseconds, 0.50));
@@ -343,29 +352,26 @@ void measureLoneEsc(Report& report, const Options& options, const std::string& a
     std::vector<double> appMs, cursesMs;
     int badExits = 0;
     for (int rep = 0; rep < options.repetitions; ++rep) {
-        ScratchDirectory scratch("esc");
-        PtyOptions ptyOptions = optionsIn(scratch);
-        PtyProgram program(app, ptyOptions);
+        ScratchDirectory scratch("bench-esc");
+        PtySession program(ptyProgram(app, scratch.path));
         awaitTitle(program);
-        program.write("x");
+        type(program, "x");
         program.readUntilQuiet(50ms, 2s);
         const auto sent = Clock::now();
-        program.write("\x1b");
-        const auto ended = program.waitForExit(5s);
-        if (!ended || ended->status != 0) {
+        type(program, "\x1b");
+        if (program.waitForExit(5s) != 0) {
             ++badExits;
             continue;
         }
-        appMs.push_back(microsecondsBetween(sent, ended->at) / 1000.0);
+        appMs.push_back(microsecondsBetween(sent, program.endSeen()) / 1000.0);
     }
     for (int rep = 0; rep < std::min(3, options.repetitions); ++rep) {
-        PtyProgram program(cursesPeer, PtyOptions{});
+        PtySession program(ptyProgram(cursesPeer));
         program.readUntil("Esc ends", 0, 5s);
         program.readUntilQuiet(50ms, 2s);
         const auto sent = Clock::now();
-        program.write("\x1b");
-        if (const auto ended = program.waitForExit(5s))
-            cursesMs.push_back(microsecondsBetween(sent, ended->at) / 1000.0);
+        type(program, "\x1b");
+        if (program.waitForExit(5s)) cursesMs.push_back(microsecondsBetween(sent, program.endSeen()) / 1000.0);
     }
     const double appTime = median(appMs), curses = median(cursesMs);
     auto& out = report.details;
@@ -388,9 +394,8 @@ void measureStartup(Report& report, const Options& options, const std::string& a
                     const std::string& scratchDir) {
     std::string firstFrame;
     {
-        ScratchDirectory scratch("startup");
-        PtyOptions ptyOptions = optionsIn(scratch);
-        PtyProgram program(app, ptyOptions);
+        ScratchDirectory scratch("bench-startup");
+        PtySession program(ptyProgram(app, scratch.path));
         awaitTitle(program);
         firstFrame = program.output().substr(0, program.output().find(firstFrameEnd) + firstFrameEnd.size());
         endAtMenu(program);
@@ -402,17 +407,17 @@ void measureStartup(Report& report, const Options& options, const std::string& a
     for (int rep = 0; rep < options.repetitions * 2; ++rep) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool appTurn = (turn == 0) == (rep % 2 == 0);
-            ScratchDirectory scratch("startup");
-            PtyOptions ptyOptions = optionsIn(scratch);
-            if (!appTurn) ptyOptions.arguments = {recording};
-            PtyProgram program(appTurn ? app : replay, ptyOptions);
+            ScratchDirectory scratch("bench-startup");
+            PtyProgram toRun = ptyProgram(appTurn ? app : replay, scratch.path);
+            if (!appTurn) toRun.arguments = {recording};
+            PtySession program(toRun);
             const auto shown = program.readUntil(firstFrameEnd, 0, 5s);
             if (!shown) throw std::runtime_error("no first frame");
             (appTurn ? appMs : replayMs).push_back(microsecondsBetween(program.started(), *shown) / 1000.0);
             if (appTurn) {
                 endAtMenu(program);
             } else {
-                program.write("q");
+                type(program, "q");
                 program.waitForExit(5s);
             }
         }
@@ -450,18 +455,16 @@ void measureMemory(Report& report, const Options& options, const std::string& ap
     std::string sessionOutput;
     int wrongRuns = 0;
     for (int rep = 0; rep < options.repetitions; ++rep) {
-        ScratchDirectory scratch("memory");
-        PtyOptions ptyOptions = optionsIn(scratch);
-        PtyProgram program(app, ptyOptions);
+        ScratchDirectory scratch("bench-memory");
+        PtySession program(ptyProgram(app, scratch.path));
         awaitTitle(program);
         // All keys but the final Esc; the peak is read once the last frame is out, before the exit.
         const std::string& keys = script.terminalBytes();
-        program.write(std::string_view(keys).substr(0, keys.size() - 1));
+        type(program, std::string_view(keys).substr(0, keys.size() - 1));
         program.readUntilQuiet(200ms, 20s);
-        const double peak = program.peakResidentKib();
-        program.write("\x1b");
-        const auto ended = program.waitForExit(20s);
-        if (!ended || ended->status != 0 || filesIn(scratch.path()) != reference.files) {
+        const double peak = peakResidentKib(program.programPid());
+        type(program, "\x1b");
+        if (program.waitForExit(20s) != 0 || filesIn(scratch.path.string()) != reference.files) {
             ++wrongRuns;
             continue;
         }
@@ -472,13 +475,13 @@ void measureMemory(Report& report, const Options& options, const std::string& ap
     const std::string recording = scratchDir + "/session.bin";
     writeFile(recording, sessionOutput);
     for (int rep = 0; rep < options.repetitions; ++rep) {
-        PtyOptions ptyOptions;
-        ptyOptions.arguments = {recording};
-        PtyProgram program(replay, ptyOptions);
+        PtyProgram toRun = ptyProgram(replay);
+        toRun.arguments = {recording};
+        PtySession program(toRun);
         const auto deadline = Clock::now() + 10s;
         while (program.output().size() < sessionOutput.size() && Clock::now() < deadline) program.readFor(100ms);
-        replayKb.push_back(program.peakResidentKib());
-        program.write("q");
+        replayKb.push_back(peakResidentKib(program.programPid()));
+        type(program, "q");
         program.waitForExit(5s);
     }
     const double a = median(appKb), r = median(replayKb);
@@ -512,19 +515,17 @@ void measurePaste(Report& report, const Options& options, const std::string& app
     int wrongRuns = 0;
     const int runs = std::max(1, std::min(3, options.repetitions));
     for (int rep = 0; rep < runs; ++rep) {
-        ScratchDirectory scratch("paste");
-        PtyOptions ptyOptions = optionsIn(scratch);
-        PtyProgram program(app, ptyOptions);
+        ScratchDirectory scratch("bench-paste");
+        PtySession program(ptyProgram(app, scratch.path));
         awaitTitle(program);
         const auto sent = Clock::now();
-        program.write(script.terminalBytes());
-        const auto ended = program.waitForExit(60s);
-        const bool right = ended && ended->status == 0 && filesIn(scratch.path()) == reference.files;
+        type(program, script.terminalBytes());
+        const bool right = program.waitForExit(60s) == 0 && filesIn(scratch.path.string()) == reference.files;
         if (!right) {
             ++wrongRuns;
             continue;
         }
-        totalMs.push_back(microsecondsBetween(sent, ended->at) / 1000.0);
+        totalMs.push_back(microsecondsBetween(sent, program.endSeen()) / 1000.0);
     }
     const double ms = median(totalMs);
     const double keys = static_cast<double>(script.keys().size());
@@ -632,10 +633,10 @@ Options parse(int argc, char** argv) {
 
 int run(int argc, char** argv) {
     const Options options = parse(argc, argv);
-    ScratchDirectory scratch("run");
+    ScratchDirectory scratch("bench-run");
     // The compiled entry and the system's entries, for every ncurses screen of this process.
-    const std::string directTerminal = compileDirectColourTerminfo(scratch.path());
-    const std::string dirs = scratch.path() + ":/etc/terminfo:/lib/terminfo:/usr/share/terminfo";
+    const std::string directTerminal = compileDirectColourTerminfo(scratch.path.string());
+    const std::string dirs = scratch.path.string() + ":/etc/terminfo:/lib/terminfo:/usr/share/terminfo";
     ::setenv("TERMINFO_DIRS", dirs.c_str(), 1);
 
     Report report;
@@ -648,9 +649,9 @@ int run(int argc, char** argv) {
     step("lone Esc");
     measureLoneEsc(report, options, ZORKAT_APP_PATH, ZORKAT_NCURSES_ESC_PATH);
     step("start-up");
-    measureStartup(report, options, ZORKAT_APP_PATH, ZORKAT_REPLAY_PATH, scratch.path());
+    measureStartup(report, options, ZORKAT_APP_PATH, ZORKAT_REPLAY_PATH, scratch.path.string());
     step("memory and size");
-    measureMemory(report, options, ZORKAT_APP_PATH, ZORKAT_REPLAY_PATH, scratch.path());
+    measureMemory(report, options, ZORKAT_APP_PATH, ZORKAT_REPLAY_PATH, scratch.path.string());
     step("paste");
     measurePaste(report, options, ZORKAT_APP_PATH);
 

@@ -1,21 +1,16 @@
 // Writes the bytes of a recording to the terminal in one go, then waits for one key in raw mode
 // and ends: the least any program can do to show the same output.
-#include <termios.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "RawMode.h"
+
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    termios original{};
-    const bool terminal = ::tcgetattr(STDIN_FILENO, &original) == 0;
-    if (terminal) {
-        termios raw = original;
-        ::cfmakeraw(&raw);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    }
+    const RawMode raw;
     std::ifstream in(argv[1], std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::size_t done = 0;
@@ -25,7 +20,5 @@ int main(int argc, char** argv) {
         done += static_cast<std::size_t>(n);
     }
     unsigned char key = 0;
-    const ssize_t got = ::read(STDIN_FILENO, &key, 1);
-    if (terminal) ::tcsetattr(STDIN_FILENO, TCSANOW, &original);
-    return got == 1 ? 0 : 1;
+    return ::read(STDIN_FILENO, &key, 1) == 1 ? 0 : 1;
 }

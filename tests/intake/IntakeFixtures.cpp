@@ -1,8 +1,5 @@
 #include "IntakeFixtures.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,21 +7,6 @@
 #include "ProgramFlow.h"
 
 namespace zorkat::testing {
-
-void InScratchDirectory::SetUp() {
-    previous_ = std::filesystem::current_path().string();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorkat-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    scratch = pattern;
-    std::filesystem::current_path(scratch);
-}
-
-void InScratchDirectory::TearDown() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::permissions(scratch, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(scratch, ignored);
-}
 
 int Session::run() {
     const auto stop = stopOf([this] { runApplication(rig.console); });

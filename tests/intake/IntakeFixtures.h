@@ -7,19 +7,19 @@
 #include <vector>
 
 #include "KindsTable.h"
+#include "ScratchDirectory.h"
 #include "ScriptedKeys.h"
 
 namespace zorkat::testing {
 
 // Runs each test in a fresh empty current directory, removed afterwards.
 class InScratchDirectory : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    std::string scratch;
-
 private:
-    std::string previous_;
+    ScratchDirectory directory_{"intake"};
+    CurrentDirectory inside_{directory_.path};
+
+protected:
+    const std::string scratch = directory_.path.string();
 };
 
 // A whole program run from the title prompt, in a scratch directory; the title prompt's key is

@@ -19,6 +19,7 @@
 #include "ProgramFlow.h"
 #include "ProgramStop.h"
 #include "PtyProcess.h"
+#include "ScratchDirectory.h"
 #include "ScreenComparison.h"
 #include "ScriptedKeys.h"
 #include "TextAttribute.h"
@@ -30,16 +31,6 @@ namespace {
 
 using terminal::ColourDepth;
 using terminal::Place;
-
-// A fresh empty directory, removed again at the end.
-struct ScratchDirectory {
-    ScratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorkat-pty-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~ScratchDirectory() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
 
 // What the console model holds after the same keys: run in-process on scripted keys.
 struct ModelState {
@@ -267,19 +258,12 @@ TEST_F(ProgramInTerminal, KeysTypedBeforeTheTakeoverKeepTheirEnter) {
     EXPECT_EQ(written.size(), 383u);
 }
 
-bool isStopped(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
-}
-
 TEST_F(ProgramInTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
     start();
     pty->type("x" + down);
     expectShowsModelAfter("x" + down);
     pty->signal(SIGTSTP);
-    EXPECT_TRUE(pty->pumpUntil([&] { return isStopped(pty->programPid()); }));
+    EXPECT_TRUE(pty->pumpUntil([&] { return pty->programStopped(); }));
     EXPECT_TRUE(pty->pumpUntil([&] { return !pty->screen().onAlternateScreen(); }));
     expectTerminalGivenBack();
     pty->signal(SIGCONT);
@@ -302,7 +286,7 @@ TEST_F(ProgramInTerminal, AResumeTakesTheTerminalOnceAndKeepsCtrlJ) {
     pty->type("x \r");
     expectShowsModelAfter("x \r");
     pty->signal(SIGTSTP);
-    EXPECT_TRUE(pty->pumpUntil([&] { return isStopped(pty->programPid()); }));
+    EXPECT_TRUE(pty->pumpUntil([&] { return pty->programStopped(); }));
     EXPECT_TRUE(pty->pumpUntil([&] { return !pty->screen().onAlternateScreen(); }));
     pty->type("abc\ndef");  // waiting in the terminal when the program comes back
     const std::size_t before = pty->output().size();
@@ -372,7 +356,8 @@ struct PipeRun {
     std::string output;
 };
 
-PipeRun runWithPipes(const std::string& input, const std::filesystem::path& directory, const char* locale = "C.UTF-8") {
+PipeRun runWithPipes(const std::string& input, const std::filesystem::path& directory,
+                     const std::string& locale = utf8Locale()) {
     std::array<int, 2> in{}, out{};
     if (pipe(in.data()) != 0 || pipe(out.data()) != 0) return {};
     const pid_t child = fork();
@@ -382,7 +367,7 @@ PipeRun runWithPipes(const std::string& input, const std::filesystem::path& dire
         for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
         if (chdir(directory.c_str()) != 0) _exit(121);
         setsid();  // no controlling terminal either
-        setenv("LC_ALL", locale, 1);
+        setenv("LC_ALL", locale.c_str(), 1);
         execl(ZORKAT_APP_PATH, ZORKAT_APP_PATH, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -417,13 +402,14 @@ TEST(ProgramWithoutTerminal, ReadsKeysFromPipedInputAndWritesTheSameOutput) {
 std::optional<int> exitStatusWithin(const std::function<void()>& setUp, std::chrono::seconds patience) {
     std::array<int, 2> keys{};
     if (pipe(keys.data()) != 0) return std::nullopt;
+    const std::string& locale = utf8Locale();
     const pid_t child = fork();
     if (child == 0) {
         dup2(keys[0], 0);
         close(keys[0]);
         close(keys[1]);
         setsid();
-        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("LC_ALL", locale.c_str(), 1);
         setUp();
         execl(ZORKAT_APP_PATH, ZORKAT_APP_PATH, static_cast<char*>(nullptr));
         _exit(127);
@@ -526,7 +512,7 @@ TEST(ProgramWithoutTerminal, CharacterSetFollowsTheLocale) {
     std::string asUtf8;
     appendUtf8(asUtf8, cp437::toUnicode[highByte]);
 
-    const PipeRun utf8 = runWithPipes("", directory.path, "C.UTF-8");
+    const PipeRun utf8 = runWithPipes("", directory.path, utf8Locale());
     EXPECT_NE(utf8.output.find(asUtf8), std::string::npos);
     const PipeRun bytes = runWithPipes("", directory.path, "C");
     EXPECT_EQ(bytes.output.find(asUtf8), std::string::npos);

@@ -7,6 +7,18 @@
 namespace zorkat::testing {
 
 namespace {
+// How many bytes at the end of `bytes` begin a UTF-8 sequence that is not complete yet.
+std::size_t incompleteUtf8Tail(std::string_view bytes) {
+    // A sequence is at most four bytes long, so its lead byte is among the last four.
+    for (std::size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: the lead is further back
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
 SeenColour seen(const VTermColor& c, bool foreground) {
     SeenColour colour;
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return colour;
@@ -64,8 +76,13 @@ VirtualTerminal::VirtualTerminal(int columns, int rows)
 VirtualTerminal::~VirtualTerminal() { vterm_free(vt_); }
 
 void VirtualTerminal::feed(std::string_view bytes) {
-    vterm_input_write(vt_, bytes.data(), bytes.size());
+    // libvterm shows a character whose bytes come in two writes as U+FFFD, and a read from a pty
+    // may end anywhere: an unfinished character waits for the rest.
+    pending_.append(bytes);
+    const std::size_t complete = pending_.size() - incompleteUtf8Tail(pending_);
+    vterm_input_write(vt_, pending_.data(), complete);
     vterm_screen_flush_damage(screen_);
+    pending_.erase(0, complete);
 }
 
 void VirtualTerminal::resize(int columns, int rows) {

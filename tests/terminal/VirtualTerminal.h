@@ -36,6 +36,7 @@ public:
     VirtualTerminal(const VirtualTerminal&) = delete;
     VirtualTerminal& operator=(const VirtualTerminal&) = delete;
 
+    // Bytes as the program wrote them, cut anywhere.
     void feed(std::string_view bytes);
     void resize(int columns, int rows);
 
@@ -61,6 +62,7 @@ private:
     int columns_;
     int rows_;
     Observed observed_;
+    std::string pending_;  // the start of a UTF-8 character whose rest has not come yet
 };
 
 std::string toUtf8(const std::u32string& text);
