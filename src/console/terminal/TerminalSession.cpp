@@ -90,7 +90,7 @@ void TerminalSession::close() {
     // back erases the screen anyway. Both wait for a terminal that does not read only so long.
     const Clock::time_point deadline = Clock::now() + giveBackPatience;
     if (renderer_.hasUnsentFrame() && !renderer_.frameIsBlank()) {
-        write(renderer_.render(blinkShownAt(Clock::now())), deadline);
+        write(renderer_.render(blink_.shownAt(Clock::now())), deadline);
     }
     giveTerminalBack(deadline);
     open_ = false;
@@ -167,11 +167,7 @@ void TerminalSession::bell() {
 
 void TerminalSession::repaint() {
     if (!open_) return;
-    write(renderer_.render(blinkShownAt(Clock::now())));
-}
-
-bool TerminalSession::blinkShownAt(Clock::time_point when) const {
-    return ((when - blinkEpoch_) / blinkHalfPeriod) % 2 == 0;
+    write(renderer_.render(blink_.shownAt(Clock::now())));
 }
 
 std::optional<std::chrono::milliseconds> TerminalSession::keyWaitTimeoutAt(Clock::time_point now) const {
@@ -179,7 +175,7 @@ std::optional<std::chrono::milliseconds> TerminalSession::keyWaitTimeoutAt(Clock
     auto consider = [&deadline](Clock::time_point t) { deadline = deadline ? std::min(*deadline, t) : t; };
     if (keys_.hasUnfinishedSequence()) consider(lastInputAt_ + escapeDelay);
     if (renderer_.hasBlinkingGlyph() && !renderer_.tooSmall()) {
-        consider(blinkEpoch_ + ((now - blinkEpoch_) / blinkHalfPeriod + 1) * blinkHalfPeriod);
+        consider(now + blink_.untilNextChange(now));
     }
     if (!deadline) return std::nullopt;
     return std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now), std::chrono::milliseconds{0},
@@ -195,7 +191,7 @@ void TerminalSession::waitForEvent() {
 
     if (keys_.hasUnfinishedSequence() && Clock::now() - lastInputAt_ >= escapeDelay) keys_.endBurst();
     // A new blink phase is shown at once; a key alone changes nothing until the console presents.
-    if (renderer_.hasBlinkingGlyph() && blinkShownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
+    if (renderer_.hasBlinkingGlyph() && blink_.shownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
 }
 
 void TerminalSession::readInput() {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BlinkClock.h"
 #include "Descriptors.h"
 #include "Display.h"
 #include "FrameRenderer.h"
@@ -23,8 +24,6 @@ public:
     using Clock = std::chrono::steady_clock;
     // A lone Esc is the Esc key once this long has passed without the rest of a sequence.
     static constexpr std::chrono::milliseconds escapeDelay{50};
-    // Blinking glyphs are shown, then hidden, for this long each: 16 frames of the PC's 70 Hz.
-    static constexpr std::chrono::milliseconds blinkHalfPeriod{229};
     // How long the terminal is given to take the give-back bytes when it does not read.
     static constexpr std::chrono::milliseconds giveBackPatience{500};
 
@@ -64,7 +63,6 @@ private:
     // deadline) until a break request; either is dropped once nobody reads the output at all.
     void write(std::string_view bytes, Deadline deadline = std::nullopt);
     void waitForOutputRoom(Deadline deadline);
-    [[nodiscard]] bool blinkShownAt(Clock::time_point when) const;
     [[nodiscard]] std::optional<std::chrono::milliseconds> keyWaitTimeoutAt(Clock::time_point now) const;
 
     int inputFd_;
@@ -86,7 +84,7 @@ private:
     // turned CR into LF: their LFs are Enter.
     std::size_t cookedBytesLeft_ = 0;
     Clock::time_point lastInputAt_{};
-    Clock::time_point blinkEpoch_ = Clock::now();
+    BlinkClock blink_;
 };
 
 }  // namespace zorkat::terminal

@@ -31,9 +31,9 @@ std::optional<Key> WebSession::waitForKey() {
         // brought up to date before any real wait.
         if (renderer_.hasUnsentFrame()) repaint();
         const bool blinking = renderer_.hasBlinkingGlyph();
-        waitForPage(blinking ? msUntilNextBlinkPhase(Clock::now()) : -1);
+        waitForPage(blinking ? static_cast<int>(blink_.untilNextChange(Clock::now()).count()) : -1);
         // A new blink phase is shown at once, by the page's timer ending the wait.
-        if (blinking && blinkShownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
+        if (blinking && blink_.shownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
     }
 }
 
@@ -67,15 +67,6 @@ void WebSession::flush() {
     if (renderer_.hasUnsentFrame()) repaint();
 }
 
-void WebSession::repaint() { showOnPage(renderer_.render(blinkShownAt(Clock::now()))); }
-
-bool WebSession::blinkShownAt(Clock::time_point when) const {
-    return ((when - blinkEpoch_) / blinkHalfPeriod) % 2 == 0;
-}
-
-int WebSession::msUntilNextBlinkPhase(Clock::time_point now) const {
-    const auto next = blinkEpoch_ + ((now - blinkEpoch_) / blinkHalfPeriod + 1) * blinkHalfPeriod;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
-}
+void WebSession::repaint() { showOnPage(renderer_.render(blink_.shownAt(Clock::now()))); }
 
 }  // namespace zorkat::web

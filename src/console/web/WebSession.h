@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 
+#include "BlinkClock.h"
 #include "Display.h"
 #include "FrameRenderer.h"
 #include "KeySource.h"
@@ -15,8 +16,6 @@ namespace zorkat::web {
 class WebSession final : public KeySource, public Display {
 public:
     using Clock = std::chrono::steady_clock;
-    // The same blink rhythm as TerminalSession's: 16 frames of the PC's 70 Hz shown, 16 hidden.
-    static constexpr std::chrono::milliseconds blinkHalfPeriod{229};
 
     WebSession();
 
@@ -31,12 +30,10 @@ public:
 private:
     void receiveTyping();
     void repaint();
-    [[nodiscard]] bool blinkShownAt(Clock::time_point when) const;
-    [[nodiscard]] int msUntilNextBlinkPhase(Clock::time_point now) const;
 
     terminal::FrameRenderer renderer_;
     terminal::TypedKeys keys_;
-    Clock::time_point blinkEpoch_ = Clock::now();
+    terminal::BlinkClock blink_;
 };
 
 }  // namespace zorkat::web
