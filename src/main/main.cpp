@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 
+#include "CommandLine.h"
 #include "Console.h"
 #include "ProgramFlow.h"
 #include "ProgramStop.h"
@@ -43,7 +44,12 @@ Outcome runOn(zorkat::terminal::TerminalSession& session) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Settled before the terminal is touched: a bad command line leaves it as it was.
+    const auto settled = zorkat::settleCommandLine(argc, argv, std::cout, std::cerr);
+    if (const int* status = std::get_if<int>(&settled)) return *status;
+    [[maybe_unused]] const zorkat::RunOptions& options = std::get<zorkat::RunOptions>(settled);
+
     Outcome outcome;
     try {
         zorkat::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
