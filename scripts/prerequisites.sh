@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian/Ubuntu packages a build needs are there: installs them with apt-get when
 # running as root (or through sudo), otherwise says what is missing and stops.
-# Usage: scripts/prerequisites.sh build|test|bench|web|fuzz
+# Usage: scripts/prerequisites.sh build|test|bench|web|fuzz|package
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make)
@@ -16,6 +16,7 @@ case "${1:-build}" in
     command -v npm >/dev/null 2>&1 || packages+=(npm)
     ;;
   fuzz) packages+=(clang libclang-rt-14-dev libpng-dev) ;;  # libpng: the tools are configured too
+  package) packages+=(dpkg-dev lintian man-db groff-base) ;;
 esac
 
 missing=()

@@ -57,7 +57,12 @@ const OptionSpec* optionNamed(std::string_view name) {
     return nullptr;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    std::string result(1, '\'');
+    result.append(text);
+    result += '\'';
+    return result;
+}
 
 }  // namespace
 
