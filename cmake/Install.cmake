@@ -11,6 +11,9 @@ install(TARGETS zorkat-app RUNTIME DESTINATION ${ZORKAT_INSTALL_GAMESDIR})
 set(zorkat_docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/door.md ${PROJECT_SOURCE_DIR}/docs/terminal.md)
 set(zorkat_manual ${PROJECT_SOURCE_DIR}/docs/man/zorkat-app.6)
 
+# The door wrapper is an example to copy and edit, so it is installed as a document.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/examples/zorkat-door DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
 if(ZORKAT_DEBIAN_LAYOUT)
   # gzip -9n: the best compression and no time stamp or name inside, as Debian's policy asks.
   find_program(ZORKAT_GZIP gzip REQUIRED)
