@@ -4,8 +4,8 @@
 
 namespace zorkat {
 
-void runApplication(Console& console) {
-    SelectionMenu menu(console);
+void runApplication(Console& console, std::optional<std::filesystem::path> archive) {
+    SelectionMenu menu(console, std::move(archive));
     menu.showTitlePrompt();
     menu.initialiseMenu();
     menu.runSelectionMenu();

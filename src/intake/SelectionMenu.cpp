@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "ApplicationArchive.h"
 #include "ApplicationFile.h"
 #include "KindsTable.h"
 #include "ScreenImages.h"
@@ -140,12 +141,18 @@ void SelectionMenu::runTaggedKinds() {
         if (!row.tagged) continue;
         AnswerSheet& sheet = sheets_[indexOf(kind.kind)];
         runFormCycle(console_, formCycle_, kind, sheet);
-        writeApplicationFile(kind, sheet);
+        keepApplication(kind, sheet);
         row.tagged = false;
         drawMenu();
     }
     console_.showScreenImage(screenImageFor(ScreenImageId::MainMenu));
     drawMenu();
+}
+
+// The file in the current directory first: a failed copy never costs it.
+void SelectionMenu::keepApplication(const KindSpec& spec, const AnswerSheet& sheet) {
+    writeApplicationFile(spec, sheet);
+    if (archive_) archiveApplicationFile(*archive_, spec, sheet);
 }
 
 }  // namespace zorkat

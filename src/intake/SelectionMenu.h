@@ -2,6 +2,9 @@
 // The title prompt and the selection menu: the program's one main loop. It owns the menu state,
 // the six answer sheets and the form cycle for the whole run.
 #include <array>
+#include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "AnswerSheet.h"
 #include "ApplicationKind.h"
@@ -13,7 +16,9 @@ namespace zorkat {
 
 class SelectionMenu {
 public:
-    explicit SelectionMenu(Console& console) : console_(console) {}
+    // With an archive directory every written file is also kept there (ApplicationArchive.h).
+    explicit SelectionMenu(Console& console, std::optional<std::filesystem::path> archive = std::nullopt)
+        : console_(console), archive_(std::move(archive)) {}
 
     void showTitlePrompt();
     void initialiseMenu();
@@ -30,11 +35,13 @@ private:
     void moveMenuCursorDown();
     void moveMenuCursorUp();
     void runTaggedKinds();
+    void keepApplication(const KindSpec& spec, const AnswerSheet& sheet);
 
     Console& console_;
     MenuState state_;
     std::array<AnswerSheet, kindCount> sheets_{};
     FormCycle formCycle_;
+    std::optional<std::filesystem::path> archive_;
 };
 
 }  // namespace zorkat

@@ -10,6 +10,7 @@
 #include "ProgramFlow.h"
 #include "ProgramStop.h"
 #include "TerminalSession.h"
+#include "TerminalTraits.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ struct Outcome {
     std::string failure;  // for standard error: an exception that was not an orderly stop
 };
 
-Outcome runOn(zorkat::terminal::TerminalSession& session) {
+Outcome runOn(zorkat::terminal::TerminalSession& session, const zorkat::RunOptions& options) {
     zorkat::Console console(session, session, lightGreyOnBlack);
     Outcome outcome;
     try {
-        zorkat::runApplication(console);
+        zorkat::runApplication(console, options.archiveDirectory);
     } catch (const zorkat::ProgramStop& stop) {
         outcome.status = stop.exitStatus();
         outcome.stdoutText = stop.stdoutText();
@@ -42,18 +43,28 @@ Outcome runOn(zorkat::terminal::TerminalSession& session) {
     return outcome;
 }
 
+zorkat::terminal::Charset charsetFor(zorkat::CharsetChoice choice) {
+    switch (choice) {
+        case zorkat::CharsetChoice::utf8: return zorkat::terminal::Charset::utf8;
+        case zorkat::CharsetChoice::cp437: return zorkat::terminal::Charset::cp437;
+        case zorkat::CharsetChoice::automatic: break;
+    }
+    return zorkat::terminal::charsetOfLocale();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Settled before the terminal is touched: a bad command line leaves it as it was.
     const auto settled = zorkat::settleCommandLine(argc, argv, std::cout, std::cerr);
     if (const int* status = std::get_if<int>(&settled)) return *status;
-    [[maybe_unused]] const zorkat::RunOptions& options = std::get<zorkat::RunOptions>(settled);
+    const zorkat::RunOptions& options = std::get<zorkat::RunOptions>(settled);
 
     Outcome outcome;
     try {
-        zorkat::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
-        outcome = runOn(session);
+        zorkat::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, charsetFor(options.charset));
+        if (options.idleTimeout) session.setIdleTimeout(*options.idleTimeout);
+        outcome = runOn(session, options);
         session.finish(outcome.status);
         // Written only once the terminal is given back, so that it stays readable on the normal screen.
         outcome.stdoutText = session.forNormalScreen(outcome.stdoutText);

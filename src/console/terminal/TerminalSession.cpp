@@ -63,13 +63,15 @@ GiveBackPlan giveBackPlanFor(int inputFd, const std::optional<termios>& mode, in
 
 }  // namespace
 
-TerminalSession::TerminalSession(int inputFd, int outputFd)
+TerminalSession::TerminalSession(int inputFd, int outputFd) : TerminalSession(inputFd, outputFd, charsetOfLocale()) {}
+
+TerminalSession::TerminalSession(int inputFd, int outputFd, Charset charset)
     : inputFd_(withStandardDescriptorsReserved(inputFd)),
       outputFd_(outputFd),
       inputIsTerminal_(isatty(inputFd) == 1),
       outputIsTerminal_(isatty(outputFd) == 1),
       originalInputMode_(currentModeOf(inputFd, inputIsTerminal_)),
-      charset_(charsetOfLocale()),
+      charset_(charset),
       output_(outputFd),
       renderer_(RenderStyle{charset_, colourDepthOf(std::getenv("COLORTERM"))}, sizeOf(outputFd, outputIsTerminal_)),
       keys_(keyOptionsFor(charset_, originalInputMode_)),
@@ -78,6 +80,8 @@ TerminalSession::TerminalSession(int inputFd, int outputFd)
 }
 
 TerminalSession::~TerminalSession() { close(); }
+
+void TerminalSession::setIdleTimeout(std::chrono::seconds timeout) { idle_ = IdleTimer(timeout, Clock::now()); }
 
 void TerminalSession::finish(int exitStatus) {
     signals_.ending(exitStatus);
@@ -139,7 +143,9 @@ std::optional<Key> TerminalSession::waitForKey() {
         if (inputEnded_) {
             keys_.endBurst();
             if (auto key = keys_.takeKey()) return key;
-            // The terminal or the connection is gone: end as a break would.
+        }
+        if (inputEnded_ || idleTimeoutReached()) {
+            // The terminal or the connection is gone, or the caller is: end as a break would.
             breakRequest().raise();
             return std::nullopt;
         }
@@ -170,6 +176,15 @@ void TerminalSession::repaint() {
     write(renderer_.render(blink_.shownAt(Clock::now())));
 }
 
+bool TerminalSession::idleTimeoutReached() {
+    switch (idle_.check(Clock::now())) {
+        case IdleTimer::Due::nothing: return false;
+        case IdleTimer::Due::bell: bell(); return false;
+        case IdleTimer::Due::end: return true;
+    }
+    return false;
+}
+
 std::optional<std::chrono::milliseconds> TerminalSession::keyWaitTimeoutAt(Clock::time_point now) const {
     std::optional<Clock::time_point> deadline;
     auto consider = [&deadline](Clock::time_point t) { deadline = deadline ? std::min(*deadline, t) : t; };
@@ -177,6 +192,7 @@ std::optional<std::chrono::milliseconds> TerminalSession::keyWaitTimeoutAt(Clock
     if (renderer_.hasBlinkingGlyph() && !renderer_.tooSmall()) {
         consider(now + blink_.untilNextChange(now));
     }
+    if (auto idleDeadline = idle_.nextDeadline()) consider(*idleDeadline);
     if (!deadline) return std::nullopt;
     return std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now), std::chrono::milliseconds{0},
                       std::chrono::milliseconds{1000});
@@ -204,6 +220,7 @@ void TerminalSession::readInput() {
         cookedBytesLeft_ -= cooked;
         keys_.receive(std::span(buffer.data(), static_cast<std::size_t>(n)));
         lastInputAt_ = Clock::now();
+        idle_.restart(lastInputAt_);
         if (keys_.takeBreak()) breakRequest().raise();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         inputEnded_ = true;  // end of file, or EIO once the terminal has hung up

@@ -13,6 +13,7 @@
 #include "Descriptors.h"
 #include "Display.h"
 #include "FrameRenderer.h"
+#include "IdleTimer.h"
 #include "KeySource.h"
 #include "SignalRelay.h"
 #include "TypedKeys.h"
@@ -27,11 +28,17 @@ public:
     // How long the terminal is given to take the give-back bytes when it does not read.
     static constexpr std::chrono::milliseconds giveBackPatience{500};
 
+    // The character set chosen by the locale.
     TerminalSession(int inputFd, int outputFd);
+    // Glyphs go out, and typed text is read, in `charset` whatever the locale says.
+    TerminalSession(int inputFd, int outputFd, Charset charset);
     ~TerminalSession() override;
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
+    // Ends the wait for a key as a hang-up would after `timeout` without input; the bell rings
+    // IdleTimer::warning before.
+    void setIdleTimeout(std::chrono::seconds timeout);
     // The program ends with `exitStatus`: gives the terminal back, and from now on a signal ends
     // the process at once with that status rather than another.
     void finish(int exitStatus);
@@ -54,6 +61,7 @@ private:
     void takeTerminal();
     void giveTerminalBack(Clock::time_point deadline);
     void waitForEvent();
+    [[nodiscard]] bool idleTimeoutReached();
     void handleSignalEvents();
     void suspend();
     void resume();  // takes the terminal again after a stop and repaints
@@ -84,6 +92,7 @@ private:
     // turned CR into LF: their LFs are Enter.
     std::size_t cookedBytesLeft_ = 0;
     Clock::time_point lastInputAt_{};
+    IdleTimer idle_;
     BlinkClock blink_;
 };
 
