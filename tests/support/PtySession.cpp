@@ -31,7 +31,7 @@ std::vector<std::string> environmentFor(const PtyProgram& program) {
                           entry.starts_with("LC_");
         if (!ours) env.emplace_back(entry);
     }
-    env.emplace_back("TERM=xterm-256color");
+    env.emplace_back("TERM=" + program.term);
     if (!program.locale.empty()) env.emplace_back("LC_ALL=" + program.locale);
     if (program.colorterm) env.emplace_back("COLORTERM=" + *program.colorterm);
     return env;

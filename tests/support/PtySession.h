@@ -23,7 +23,8 @@ struct PtyProgram {
     std::vector<std::string> arguments;  // after the program's path
     int columns = 80;
     int rows = 25;
-    std::string locale = utf8Locale();     // LC_ALL for the program
+    std::string locale = utf8Locale();     // LC_ALL for the program; empty: no locale variable at all
+    std::string term = "xterm-256color";   // TERM for the program
     std::optional<std::string> colorterm;  // COLORTERM for the program; unset if none
     std::string workingDirectory = ".";
     // True: a session leader runs the program as a shell runs a job, in a foreground process group

@@ -1,0 +1,304 @@
+// The door recipes of docs/door.md, each played the way its host runs the program: a pseudo-
+// terminal in cooked mode, a UTF-8 locale the host ignores, plain pipes, per-node directories, the
+// idle timeout, and command lines the program must refuse before it touches the terminal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "PtyProcess.h"
+
+namespace zorkat::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct ScratchDirectory {
+    ScratchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zorkat-door-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~ScratchDirectory() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One whole Ansi application after the title key: the alias holds code page 437 byte 0x84 (ä).
+const std::string ansiApplication =
+    "x \rZ\x84"
+    "d\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\rY";
+
+// Glyphs went out as code page 437 bytes: some bytes above 127, and none of UTF-8's encodings of
+// the box-drawing and block characters (E2 94 80 to E2 97 BF) that the pictures are made of.
+bool sentAsCp437(const std::string& bytes) {
+    bool high = false;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const auto b = static_cast<std::uint8_t>(bytes[at]);
+        if (b >= 0x80) high = true;
+        if (b == 0xE2 && at + 1 < bytes.size()) {
+            const auto next = static_cast<std::uint8_t>(bytes[at + 1]);
+            if (next >= 0x94 && next <= 0x97) return false;
+        }
+    }
+    return high;
+}
+bool sentAsUtf8(const std::string& bytes) { return bytes.find("\xE2\x96") != std::string::npos; }
+
+class DoorRecipes : public ::testing::Test {
+protected:
+    PtyProcess& startDoor(PtyProgram program) {
+        program.path = ZORKAT_APP_PATH;
+        program.workingDirectory = scratch.path.string();
+        pty.emplace(program);
+        EXPECT_TRUE(pty->pumpUntil([this] { return pty->screen().onAlternateScreen(); }));
+        return *pty;
+    }
+    bool waitForFile(const std::filesystem::path& file) {
+        return pty->pumpUntil([&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) == 383; });
+    }
+    void expectTerminalGivenBack() {
+        EXPECT_TRUE(sameMode(pty->terminalMode(), pty->modeBefore())) << "terminal modes not restored";
+        EXPECT_FALSE(pty->screen().onAlternateScreen());
+    }
+
+    ScratchDirectory scratch;
+    std::optional<PtyProcess> pty;
+};
+
+TEST_F(DoorRecipes, PtyCookedNoLocaleCp437WithHangUp) {
+    PtyProgram program;
+    program.locale = "";  // no locale variable at all
+    program.term = "pc3";
+    PtyProcess& door = startDoor(program);
+    EXPECT_NE(door.modeBefore().c_lflag & ICANON, 0u) << "the host leaves the terminal cooked";
+    door.type(ansiApplication);
+    ASSERT_TRUE(waitForFile(scratch.path / "ANSI.APP"));
+    EXPECT_TRUE(sentAsCp437(door.output()));
+
+    // The host hangs up: SIGHUP, and SIGTERM five seconds later if the door is still there.
+    door.type("\r");  // back on the menu, halfway into nothing
+    door.signal(SIGHUP);
+    const auto status = door.waitForExit(5s);
+    ASSERT_TRUE(status) << "still running when the host's SIGTERM would come";
+    EXPECT_EQ(*status, 255);
+    expectTerminalGivenBack();
+    const std::string file = readFile(scratch.path / "ANSI.APP");
+    EXPECT_NE(file.find("ALiAS: Z\x84"
+                        "d\r\n"),
+              std::string::npos)
+        << "typed byte read as code page 437";
+}
+
+TEST_F(DoorRecipes, PtyUtf8LocaleWithCharsetCp437) {
+    PtyProgram program;
+    program.locale = "C.UTF-8";
+    program.term = "ansi-bbs";
+    program.arguments = {"--charset=cp437"};
+    PtyProcess& door = startDoor(program);
+    door.type(ansiApplication);
+    ASSERT_TRUE(waitForFile(scratch.path / "ANSI.APP"));
+    door.type("\x1b");
+    EXPECT_EQ(door.waitForExit(), 0);
+    EXPECT_TRUE(sentAsCp437(door.output()));
+    expectTerminalGivenBack();
+    EXPECT_NE(readFile(scratch.path / "ANSI.APP")
+                  .find("ALiAS: Z\x84"
+                        "d\r\n"),
+              std::string::npos);
+}
+
+TEST_F(DoorRecipes, IdleTimeoutRingsThenEndsLikeAHangUp) {
+    PtyProgram program;
+    program.arguments = {"--idle-timeout=11"};
+    const auto started = std::chrono::steady_clock::now();
+    PtyProcess& door = startDoor(program);
+    EXPECT_TRUE(door.pumpUntil([&] { return door.screen().bells() > 0; }, 8s)) << "the bell ten seconds before";
+    EXPECT_FALSE(door.exited());
+    EXPECT_EQ(door.waitForExit(), 255);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 11s);
+    expectTerminalGivenBack();
+}
+
+TEST_F(DoorRecipes, IdleTimeoutCountsFromTheLastKey) {
+    PtyProgram program;
+    program.arguments = {"--idle-timeout=2"};
+    PtyProcess& door = startDoor(program);
+    door.type("x");
+    for (int i = 0; i < 8; ++i) {  // four seconds of keys, each well within the timeout
+        door.pumpUntil([] { return false; }, std::chrono::seconds{0});
+        std::this_thread::sleep_for(500ms);
+        door.type("\x1b[B");
+        ASSERT_FALSE(door.exited()) << "ended while keys kept coming, after key " << i;
+    }
+    EXPECT_EQ(door.waitForExit(10s), 255);
+    EXPECT_EQ(door.screen().bells(), 0) << "no warning bell for a timeout of ten seconds or less";
+}
+
+TEST_F(DoorRecipes, BadCommandLineLeavesTheTerminalAlone) {
+    PtyProgram program;
+    program.path = ZORKAT_APP_PATH;
+    program.workingDirectory = scratch.path.string();
+    program.arguments = {"--charset=latin1"};
+    PtyProcess door(program);
+    EXPECT_EQ(door.waitForExit(), 64);
+    EXPECT_TRUE(sameMode(door.terminalMode(), door.modeBefore()));
+    EXPECT_FALSE(door.screen().onAlternateScreen());
+    EXPECT_TRUE(door.output().starts_with(
+        "zorkat-app: bad value 'latin1' for --charset (auto, utf8 or cp437)\r\nUsage: zorkat-app "))
+        << door.output();
+    EXPECT_EQ(door.output().find('\x1b'), std::string::npos) << "not one control sequence";
+}
+
+// A door host that talks to the program through pipes: no terminal anywhere.
+struct PipeRun {
+    int status = -1;
+    std::string output;
+    std::string errors;
+};
+
+struct PipeDoor {
+    std::vector<std::string> command;  // the program, or a wrapper and its arguments
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::optional<std::string> locale = "C.UTF-8";
+    std::filesystem::path directory = ".";
+};
+
+PipeRun runThroughPipes(const PipeDoor& door, const std::string& input) {
+    std::array<int, 2> in{}, out{};
+    std::FILE* errors = std::tmpfile();
+    if (pipe(in.data()) != 0 || pipe(out.data()) != 0 || errors == nullptr) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(fileno(errors), 2);
+        for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+        if (chdir(door.directory.c_str()) != 0) _exit(121);
+        setsid();
+        unsetenv("LANG");
+        unsetenv("LC_CTYPE");
+        unsetenv("LC_ALL");
+        if (door.locale) setenv("LC_ALL", door.locale->c_str(), 1);
+        for (const auto& [name, value] : door.environment) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        for (const auto& a : door.command) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    [[maybe_unused]] ssize_t written = write(in[1], input.data(), input.size());
+    close(in[1]);
+    PipeRun run;
+    std::array<char, 65536> buffer{};
+    ssize_t n = 0;
+    while ((n = read(out[0], buffer.data(), buffer.size())) > 0)
+        run.output.append(buffer.data(), static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::rewind(errors);
+    while ((n = static_cast<ssize_t>(std::fread(buffer.data(), 1, buffer.size(), errors))) > 0) {
+        run.errors.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    std::fclose(errors);
+    return run;
+}
+
+TEST_F(DoorRecipes, PlainPipes) {
+    const auto archive = scratch.path / "applications";
+    PipeDoor door{{ZORKAT_APP_PATH, "--charset=cp437", "--archive=" + archive.string()}, {}, "C.UTF-8", scratch.path};
+    const PipeRun run = runThroughPipes(door, ansiApplication + "\x1b");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(sentAsCp437(run.output));
+    EXPECT_TRUE(run.errors.empty()) << run.errors;
+    const std::string file = readFile(scratch.path / "ANSI.APP");
+    EXPECT_EQ(file.size(), 383u);
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(archive), {}), 1);
+    EXPECT_EQ(readFile(std::filesystem::directory_iterator(archive)->path()), file);
+
+    // A caller gone in the middle of a form: the end of input ends it like a hang-up.
+    const PipeRun gone = runThroughPipes(door, "x \rHalf an answ");
+    EXPECT_EQ(gone.status, 255);
+}
+
+TEST_F(DoorRecipes, CharsetOptionOverridesTheLocale) {
+    struct Case {
+        std::optional<std::string> locale;
+        std::vector<std::string> options;
+        bool utf8;
+    };
+    const std::vector<Case> cases{
+        {"C.UTF-8", {}, true},
+        {"C.UTF-8", {"--charset=auto"}, true},
+        {"C.UTF-8", {"--charset=cp437"}, false},
+        {"C", {}, false},
+        {"C", {"--charset=utf8"}, true},
+        {std::nullopt, {}, false},
+        {std::nullopt, {"--charset", "utf8"}, true},
+    };
+    for (const Case& c : cases) {
+        PipeDoor door{{ZORKAT_APP_PATH}, {}, c.locale, scratch.path};
+        door.command.insert(door.command.end(), c.options.begin(), c.options.end());
+        const PipeRun run = runThroughPipes(door, "");
+        SCOPED_TRACE(c.locale.value_or("(no locale)") + (c.options.empty() ? "" : " " + c.options.back()));
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(sentAsUtf8(run.output), c.utf8);
+        EXPECT_EQ(sentAsCp437(run.output), !c.utf8);
+    }
+}
+
+TEST_F(DoorRecipes, PerNodeDirectoriesAndOneArchive) {
+    auto door = [&](const std::string& node) {
+        return PipeDoor{{"/bin/sh", ZORKAT_DOOR_SCRIPT, node},
+                        {{"ZORKAT_APP", ZORKAT_APP_PATH}, {"ZORKAT_HOME", scratch.path.string()}},
+                        std::nullopt,
+                        scratch.path};
+    };
+    const PipeRun first = runThroughPipes(door("1"), ansiApplication + "\x1b");
+    const PipeRun second = runThroughPipes(door("2"), ansiApplication + "\x1b");
+    EXPECT_EQ(first.status, 0) << first.errors;
+    EXPECT_EQ(second.status, 0) << second.errors;
+    EXPECT_TRUE(sentAsCp437(first.output));
+    EXPECT_EQ(std::filesystem::file_size(scratch.path / "node1" / "ANSI.APP"), 383u);
+    EXPECT_EQ(std::filesystem::file_size(scratch.path / "node2" / "ANSI.APP"), 383u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path / "applications"), {}), 2);
+
+    for (const char* bad : {"", "x", "01", "1;rm"}) {
+        const PipeRun refused = runThroughPipes(door(bad), "");
+        EXPECT_EQ(refused.status, 64) << bad;
+        EXPECT_TRUE(refused.output.empty());
+    }
+}
+
+TEST_F(DoorRecipes, HelpAndVersionGoToStandardOutput) {
+    for (const char* option : {"--help", "--version"}) {
+        const PipeRun run = runThroughPipes(PipeDoor{{ZORKAT_APP_PATH, option}, {}, "C.UTF-8", scratch.path}, "");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.output.starts_with(option == std::string("--help") ? "Usage: zorkat-app" : "zorkat-app "));
+        EXPECT_TRUE(run.errors.empty());
+    }
+    const PipeRun bad = runThroughPipes(PipeDoor{{ZORKAT_APP_PATH, "--idle-timeout=-1"}, {}, "C", scratch.path}, "");
+    EXPECT_EQ(bad.status, 64);
+    EXPECT_TRUE(bad.output.empty()) << "nothing reaches the caller";
+    EXPECT_TRUE(bad.errors.starts_with("zorkat-app: bad value '-1' for --idle-timeout")) << bad.errors;
+}
+
+}  // namespace
+}  // namespace zorkat::testing
