@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ make)
 case "${1:-build}" in
-  test) packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev) ;;
+  test) packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev groff-base man-db) ;;
   bench) packages+=(libncurses-dev pkg-config binutils ncurses-bin) ;;
   # The browser build and its tests: the default build (for the picture compiler and the title
   # the tests compare with), Emscripten, Chromium, Node.js with npm (for xterm.js and
