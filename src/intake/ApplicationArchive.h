@@ -22,7 +22,7 @@ std::string applicationFileText(const KindSpec& spec, const AnswerSheet& sheet);
 
 // Creates `directory` if missing and writes the file's copy there under the first free name for
 // the local time now, never overwriting anything. A failed step throws RunTimeError with the
-// step's error number, at the archive's own places.
+// step's error number, at the archive's own places. (ApplicationArchivePosix.cpp)
 void archiveApplicationFile(const std::filesystem::path& directory, const KindSpec& spec, const AnswerSheet& sheet);
 
 }  // namespace zorkat

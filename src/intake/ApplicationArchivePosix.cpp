@@ -1,0 +1,70 @@
+// The archive's operating-system calls on POSIX systems.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "ApplicationArchive.h"
+#include "FileErrorsPosix.h"
+#include "ProgramStop.h"
+
+namespace zorkat {
+
+namespace {
+
+// A unit of its own in the runtime error line, beside the file writer's 0014.
+constexpr std::uint16_t archiveUnit = 0x0015;
+constexpr FailurePlace createPlace{archiveUnit, 0x0001};
+constexpr FailurePlace writePlace{archiveUnit, 0x0002};
+constexpr FailurePlace closePlace{archiveUnit, 0x0003};
+
+[[noreturn]] void fail(int platformError, FailurePlace place) {
+    throw RunTimeError(fileErrorNumber(platformError), place);
+}
+
+void makeDirectory(const std::filesystem::path& directory) {
+    if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) fail(errno, createPlace);
+}
+
+// Exclusive creation: a name already taken, by anything at all, moves on to the next one.
+int createFirstFree(const std::filesystem::path& directory, std::string_view fileName) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    for (int attempt = 1; attempt <= archiveAttempts; ++attempt) {
+        const std::filesystem::path path = directory / archiveNameFor(fileName, local, attempt);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) fail(errno, createPlace);
+    }
+    fail(EEXIST, createPlace);
+}
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            const int error = errno;
+            ::close(fd);
+            fail(error, writePlace);
+        }
+        if (written == 0) {
+            ::close(fd);
+            throw RunTimeError(errorNumber::diskFull, writePlace);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+void archiveApplicationFile(const std::filesystem::path& directory, const KindSpec& spec, const AnswerSheet& sheet) {
+    makeDirectory(directory);
+    const int fd = createFirstFree(directory, spec.fileName);
+    writeAll(fd, applicationFileText(spec, sheet));
+    if (::close(fd) != 0 && errno != EINTR) fail(errno, closePlace);
+}
+
+}  // namespace zorkat
