@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "ProgramFlow.h"
 
@@ -13,9 +14,13 @@ namespace zorkat::testing {
 
 void InScratchDirectory::SetUp() {
     previous_ = std::filesystem::current_path().string();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorkat-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    scratch = pattern;
+    // mkdtemp's way, which Windows lacks: a random name until one is new.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && scratch.empty(); ++attempt) {
+        const auto candidate = std::filesystem::temp_directory_path() / ("zorkat-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) scratch = candidate.string();
+    }
+    ASSERT_FALSE(scratch.empty());
     std::filesystem::current_path(scratch);
 }
 
