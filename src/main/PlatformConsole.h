@@ -3,6 +3,7 @@
 // POSIX terminal session, or the Windows console. One source file per platform defines
 // openPlatformConsole(); nothing else in the entry point differs.
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "Display.h"
@@ -10,27 +11,32 @@
 
 namespace zorkat {
 
-class PlatformConsole : public KeySource, public Display {
+class PlatformConsole {
 public:
-    // Gives the terminal or console back; later frames are no longer shown.
-    virtual void close() = 0;
+    virtual ~PlatformConsole() = default;
+    virtual KeySource& keys() = 0;
+    virtual Display& display() = 0;
+    // The program ends with `exitStatus`: gives the terminal or console back.
+    virtual void finish(int exitStatus) = 0;
+    // `text` (lines ending CR LF) as it must be written to standard output afterwards.
+    [[nodiscard]] virtual std::string forNormalScreen(std::string text) const = 0;
 };
 
 std::unique_ptr<PlatformConsole> openPlatformConsole();
 
-// A platform's edge, seen through PlatformConsole.
+// A platform's edge, which is both the console's keyboard and its display.
 template <typename Edge>
 class PlatformConsoleOf final : public PlatformConsole {
 public:
     template <typename... Arguments>
     explicit PlatformConsoleOf(Arguments&&... arguments) : edge_(std::forward<Arguments>(arguments)...) {}
 
-    std::optional<Key> waitForKey() override { return edge_.waitForKey(); }
-    void discardQueuedKeys() override { edge_.discardQueuedKeys(); }
-    [[nodiscard]] bool breakRequested() const override { return edge_.breakRequested(); }
-    void present(const ScreenImage& cells, Cursor cursor) override { edge_.present(cells, cursor); }
-    void bell() override { edge_.bell(); }
-    void close() override { edge_.close(); }
+    KeySource& keys() override { return edge_; }
+    Display& display() override { return edge_; }
+    void finish(int exitStatus) override { edge_.finish(exitStatus); }
+    [[nodiscard]] std::string forNormalScreen(std::string text) const override {
+        return edge_.forNormalScreen(std::move(text));
+    }
 
 private:
     Edge edge_;

@@ -1,14 +1,13 @@
 // The entry point: opens the console on the terminal, runs the program, and alone ends the
 // process, after the terminal is given back.
-#include <unistd.h>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 
 #include "Console.h"
+#include "PlatformConsole.h"
 #include "ProgramFlow.h"
 #include "ProgramStop.h"
-#include "TerminalSession.h"
 
 namespace {
 
@@ -22,8 +21,8 @@ struct Outcome {
     std::string failure;  // for standard error: an exception that was not an orderly stop
 };
 
-Outcome runOn(zorkat::terminal::TerminalSession& session) {
-    zorkat::Console console(session, session, lightGreyOnBlack);
+Outcome runOn(zorkat::KeySource& keys, zorkat::Display& display) {
+    zorkat::Console console(keys, display, lightGreyOnBlack);
     Outcome outcome;
     try {
         zorkat::runApplication(console);
@@ -46,11 +45,11 @@ Outcome runOn(zorkat::terminal::TerminalSession& session) {
 int main() {
     Outcome outcome;
     try {
-        zorkat::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
-        outcome = runOn(session);
-        session.finish(outcome.status);
+        const auto edge = zorkat::openPlatformConsole();
+        outcome = runOn(edge->keys(), edge->display());
+        edge->finish(outcome.status);
         // Written only once the terminal is given back, so that it stays readable on the normal screen.
-        outcome.stdoutText = session.forNormalScreen(outcome.stdoutText);
+        outcome.stdoutText = edge->forNormalScreen(outcome.stdoutText);
     } catch (const std::exception& e) {
         outcome.status = statusAfterCrash;
         outcome.failure = e.what();

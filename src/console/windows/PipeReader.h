@@ -16,8 +16,9 @@ public:
     // The bytes read since the last call; `ended` tells whether the input has ended after them.
     std::vector<std::uint8_t> take(bool& ended);
 
-private:
     struct Shared;
+
+private:
     // Shared with the reading thread, which may outlive the reader: a blocking read on a pipe
     // whose writer is still there cannot be interrupted, so the thread ends with the process.
     std::shared_ptr<Shared> shared_;

@@ -12,9 +12,9 @@ namespace zorkat::windows {
 namespace {
 
 // The same modes as on a POSIX terminal: alternate screen, no autowrap, cursor hidden until the
-// first frame places it; and back.
+// first frame places it; and back, with the screen erased in the console's own colours.
 constexpr std::string_view takeOverSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-constexpr std::string_view giveBackSequence = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr std::string_view giveBackSequence = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // Both consoles of Windows 10 and later take 24-bit colour; the exact VGA palette then looks the
 // same whatever colour scheme the console has.
@@ -41,34 +41,36 @@ KeyRecord fieldsOf(const KEY_EVENT_RECORD& record) {
 WindowsConsole::WindowsConsole()
     : input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
-      guard_(input_, output_, takeOverSequence, giveBackSequence, break_),
+      guard_(input_, output_, takeOverSequence, giveBackSequence, breakRequest()),
       renderer_(windowsStyle, querySize()),
       pipeKeys_(pipeKeyOptions()) {
     if (!guard_.inputIsConsole()) pipe_.emplace(input_);
     renderer_.forgetScreen();
 }
 
-WindowsConsole::~WindowsConsole() { close(); }
+WindowsConsole::~WindowsConsole() { finish(0); }
 
-void WindowsConsole::close() {
+void WindowsConsole::finish(int /*exitStatus*/) {
     if (!open_) return;
-    if (framePending_) repaint();  // the last frame goes out before the console is given back
+    // The last frame goes out first ("^C" after a break), unless it is blank: giving the console
+    // back erases the screen anyway.
+    if (renderer_.hasUnsentFrame() && !renderer_.frameIsBlank()) repaint();
     guard_.restore();
     open_ = false;
 }
 
 std::optional<Key> WindowsConsole::waitForKey() {
     for (;;) {
-        if (break_.isRaised()) return std::nullopt;
+        if (breakRequest().isRaised()) return std::nullopt;
         if (auto key = takeQueuedKey()) return key;
         if (inputEnded_) {
             pipeKeys_.endBurst();
             if (auto key = pipeKeys_.takeKey()) return key;
-            break_.raise();  // the input is gone: end as a break would
+            breakRequest().raise();  // the input is gone: end as a break would
             return std::nullopt;
         }
         // Keys typed ahead are taken without showing the frames between them.
-        if (framePending_) repaint();
+        if (renderer_.hasUnsentFrame()) repaint();
         waitForEvent();
     }
 }
@@ -93,20 +95,17 @@ void WindowsConsole::discardQueuedKeys() {
 }
 
 void WindowsConsole::present(const ScreenImage& cells, Cursor cursor) {
-    renderer_.setFrame(cells, cursor);
-    framePending_ = true;  // sent before the next wait for a key, or at the end
+    renderer_.setFrame(cells, cursor);  // sent before the next wait for a key, or at the end
 }
 
 void WindowsConsole::bell() {
-    if (framePending_) repaint();  // what was written before the bell shows first
+    if (renderer_.hasUnsentFrame()) repaint();  // what was written before the bell shows first
     write("\a");
 }
 
 void WindowsConsole::repaint() {
-    if (!renderer_.hasFrame() || !open_) return;
-    renderedBlinkShown_ = blinkShownAt(Clock::now());
-    framePending_ = false;
-    write(renderer_.render(renderedBlinkShown_));
+    if (!open_) return;
+    write(renderer_.render(blinkShownAt(Clock::now())));
 }
 
 bool WindowsConsole::blinkShownAt(Clock::time_point when) const {
@@ -141,7 +140,7 @@ void WindowsConsole::waitForEvent() {
 
     if (pipeKeys_.hasUnfinishedSequence() && Clock::now() - lastInputAt_ >= escapeDelay) pipeKeys_.endBurst();
     // A new blink phase is shown at once; a key alone changes nothing until the console presents.
-    if (renderer_.hasBlinkingGlyph() && blinkShownAt(Clock::now()) != renderedBlinkShown_) repaint();
+    if (renderer_.hasBlinkingGlyph() && blinkShownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
 }
 
 void WindowsConsole::readConsoleRecords() {
@@ -157,7 +156,7 @@ void WindowsConsole::readConsoleRecords() {
         if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) resized = true;
         if (record.EventType != KEY_EVENT) continue;  // focus, menu and mouse events mean nothing here
         const RecordKey key = keyOfRecord(fieldsOf(record.Event.KeyEvent));
-        if (key.outcome == RecordKey::Outcome::breakKey) break_.raise();
+        if (key.outcome == RecordKey::Outcome::breakKey) breakRequest().raise();
         if (key.outcome != RecordKey::Outcome::key) continue;
         for (WORD repeat = std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1); repeat > 0; --repeat) {
             recordKeys_.push_back(key.key);
@@ -172,7 +171,7 @@ void WindowsConsole::readPipe() {
     if (!bytes.empty()) {
         pipeKeys_.receive(bytes);
         lastInputAt_ = Clock::now();
-        if (pipeKeys_.takeBreak()) break_.raise();
+        if (pipeKeys_.takeBreak()) breakRequest().raise();
     }
     if (ended) inputEnded_ = true;
 }

@@ -1,15 +1,15 @@
 #pragma once
 // The console's keyboard and screen on the Windows console (or on plain pipes and files). While it
 // lives it owns the console: virtual-terminal output in UTF-8 on the alternate screen, key records
-// with Ctrl-C as a key, the control handler. close() (or the destructor) gives everything back.
+// with Ctrl-C as a key, the control handler. finish() (or the destructor) gives everything back.
 // Output goes through the same frame renderer as on a POSIX terminal; keys from the console come
 // as key records, keys from a pipe as bytes through the same key decoder.
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "BreakRequest.h"
 #include "ConsoleGuard.h"
 #include "Display.h"
 #include "FrameRenderer.h"
@@ -33,12 +33,15 @@ public:
     WindowsConsole(const WindowsConsole&) = delete;
     WindowsConsole& operator=(const WindowsConsole&) = delete;
 
-    // Gives the console back; later frames are no longer shown. Safe to call more than once.
-    void close();
+    // The program ends: gives the console back; later frames are no longer shown. Safe to call more
+    // than once.
+    void finish(int exitStatus);
+    // `text` (lines ending CR LF) as it must be written once the console is given back: as it is.
+    [[nodiscard]] std::string forNormalScreen(std::string text) const { return text; }
 
+    // Ctrl-Break, the close event and the end of input raise the break request, which ends the wait.
     std::optional<Key> waitForKey() override;
     void discardQueuedKeys() override;
-    [[nodiscard]] bool breakRequested() const override { return break_.isRaised(); }
     void present(const ScreenImage& cells, Cursor cursor) override;
     void bell() override;
 
@@ -56,15 +59,12 @@ private:
 
     void* input_;
     void* output_;
-    BreakRequest break_;
     ConsoleGuard guard_;
     terminal::FrameRenderer renderer_;
     std::deque<Key> recordKeys_;    // from console key records
     terminal::TypedKeys pipeKeys_;  // from the bytes of a pipe or file
     std::optional<PipeReader> pipe_;
 
-    bool framePending_ = false;
-    bool renderedBlinkShown_ = true;
     bool open_ = true;
     bool inputEnded_ = false;
     bool outputBroken_ = false;
