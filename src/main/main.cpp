@@ -1,16 +1,14 @@
 // The entry point: opens the console on the terminal, runs the program, and alone ends the
 // process, after the terminal is given back.
-#include <unistd.h>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "PlatformConsole.h"
 #include "ProgramFlow.h"
 #include "ProgramStop.h"
-#include "TerminalSession.h"
-#include "TerminalTraits.h"
 
 namespace {
 
@@ -24,8 +22,8 @@ struct Outcome {
     std::string failure;  // for standard error: an exception that was not an orderly stop
 };
 
-Outcome runOn(zorkat::terminal::TerminalSession& session, const zorkat::RunOptions& options) {
-    zorkat::Console console(session, session, lightGreyOnBlack);
+Outcome runOn(zorkat::KeySource& keys, zorkat::Display& display, const zorkat::RunOptions& options) {
+    zorkat::Console console(keys, display, lightGreyOnBlack);
     Outcome outcome;
     try {
         zorkat::runApplication(console, options.archiveDirectory);
@@ -43,15 +41,6 @@ Outcome runOn(zorkat::terminal::TerminalSession& session, const zorkat::RunOptio
     return outcome;
 }
 
-zorkat::terminal::Charset charsetFor(zorkat::CharsetChoice choice) {
-    switch (choice) {
-        case zorkat::CharsetChoice::utf8: return zorkat::terminal::Charset::utf8;
-        case zorkat::CharsetChoice::cp437: return zorkat::terminal::Charset::cp437;
-        case zorkat::CharsetChoice::automatic: break;
-    }
-    return zorkat::terminal::charsetOfLocale();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,12 +51,11 @@ int main(int argc, char** argv) {
 
     Outcome outcome;
     try {
-        zorkat::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, charsetFor(options.charset));
-        if (options.idleTimeout) session.setIdleTimeout(*options.idleTimeout);
-        outcome = runOn(session, options);
-        session.finish(outcome.status);
+        const auto edge = zorkat::openPlatformConsole(options);
+        outcome = runOn(edge->keys(), edge->display(), options);
+        edge->finish(outcome.status);
         // Written only once the terminal is given back, so that it stays readable on the normal screen.
-        outcome.stdoutText = session.forNormalScreen(outcome.stdoutText);
+        outcome.stdoutText = edge->forNormalScreen(outcome.stdoutText);
     } catch (const std::exception& e) {
         outcome.status = statusAfterCrash;
         outcome.failure = e.what();

@@ -64,7 +64,7 @@ TEST_F(Session, WorkedExampleWritesExactly383Bytes) {
     EXPECT_EQ(rig.console.cursor(), (Cursor{1, 1}));
     EXPECT_EQ(std::filesystem::status("ANSI.APP").permissions() & std::filesystem::perms::all,
               std::filesystem::perms(0666 & ~[] {
-                  mode_t m = ::umask(0);
+                  const auto m = ::umask(0);  // an int on Windows, a mode_t elsewhere
                   ::umask(m);
                   return m;
               }()));

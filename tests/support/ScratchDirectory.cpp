@@ -1,7 +1,6 @@
 #include "ScratchDirectory.h"
 
-#include <stdlib.h>
-
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -9,11 +8,15 @@ namespace zorkat::testing {
 
 namespace {
 
+// mkdtemp's way, which Windows lacks: random names until one is new.
 std::filesystem::path freshDirectory(std::string_view tag) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / ("zorkat-" + std::string(tag) + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a directory like " + pattern);
-    return pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto candidate =
+            std::filesystem::temp_directory_path() / ("zorkat-" + std::string(tag) + "-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) return candidate;
+    }
+    throw std::runtime_error("cannot create a scratch directory in " + std::filesystem::temp_directory_path().string());
 }
 
 // Gives the owner every right on each directory below `directory`, so all of it can be removed.

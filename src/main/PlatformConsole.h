@@ -1,0 +1,47 @@
+#pragma once
+// The console edge of the platform the program is built for, on standard input and output: the
+// POSIX terminal session, or the Windows console. One source file per platform defines
+// openPlatformConsole(); nothing else in the entry point differs.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "CommandLine.h"
+#include "Display.h"
+#include "KeySource.h"
+
+namespace zorkat {
+
+class PlatformConsole {
+public:
+    virtual ~PlatformConsole() = default;
+    virtual KeySource& keys() = 0;
+    virtual Display& display() = 0;
+    // The program ends with `exitStatus`: gives the terminal or console back.
+    virtual void finish(int exitStatus) = 0;
+    // `text` (lines ending CR LF) as it must be written to standard output afterwards.
+    [[nodiscard]] virtual std::string forNormalScreen(std::string text) const = 0;
+};
+
+std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions& options);
+
+// A platform's edge, which is both the console's keyboard and its display.
+template <typename Edge>
+class PlatformConsoleOf final : public PlatformConsole {
+public:
+    template <typename... Arguments>
+    explicit PlatformConsoleOf(Arguments&&... arguments) : edge_(std::forward<Arguments>(arguments)...) {}
+
+    Edge& edge() { return edge_; }
+    KeySource& keys() override { return edge_; }
+    Display& display() override { return edge_; }
+    void finish(int exitStatus) override { edge_.finish(exitStatus); }
+    [[nodiscard]] std::string forNormalScreen(std::string text) const override {
+        return edge_.forNormalScreen(std::move(text));
+    }
+
+private:
+    Edge edge_;
+};
+
+}  // namespace zorkat

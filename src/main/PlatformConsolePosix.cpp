@@ -1,0 +1,29 @@
+#include <unistd.h>
+
+#include "PlatformConsole.h"
+#include "TerminalSession.h"
+#include "TerminalTraits.h"
+
+namespace zorkat {
+
+namespace {
+
+terminal::Charset charsetFor(CharsetChoice choice) {
+    switch (choice) {
+        case CharsetChoice::utf8: return terminal::Charset::utf8;
+        case CharsetChoice::cp437: return terminal::Charset::cp437;
+        case CharsetChoice::automatic: break;
+    }
+    return terminal::charsetOfLocale();
+}
+
+}  // namespace
+
+std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions& options) {
+    auto console = std::make_unique<PlatformConsoleOf<terminal::TerminalSession>>(STDIN_FILENO, STDOUT_FILENO,
+                                                                                 charsetFor(options.charset));
+    if (options.idleTimeout) console->edge().setIdleTimeout(*options.idleTimeout);
+    return console;
+}
+
+}  // namespace zorkat
