@@ -21,7 +21,7 @@ terminal::Charset charsetFor(CharsetChoice choice) {
 
 std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions& options) {
     auto console = std::make_unique<PlatformConsoleOf<terminal::TerminalSession>>(STDIN_FILENO, STDOUT_FILENO,
-                                                                                 charsetFor(options.charset));
+                                                                                  charsetFor(options.charset));
     if (options.idleTimeout) console->edge().setIdleTimeout(*options.idleTimeout);
     return console;
 }
