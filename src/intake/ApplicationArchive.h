@@ -8,8 +8,14 @@
 
 #include "AnswerSheet.h"
 #include "KindsTable.h"
+#include "ProgramStop.h"
 
 namespace zorkat {
+
+// The archive's places in the runtime error line: a unit of its own, beside the file writer's 0014.
+inline constexpr FailurePlace archiveCreatePlace{0x0015, 0x0001};  // the directory, or the copy in it
+inline constexpr FailurePlace archiveWritePlace{0x0015, 0x0002};
+inline constexpr FailurePlace archiveClosePlace{0x0015, 0x0003};
 
 // The most names tried for copies of one kind within one second.
 inline constexpr int archiveAttempts = 999;
@@ -22,7 +28,7 @@ std::string applicationFileText(const KindSpec& spec, const AnswerSheet& sheet);
 
 // Creates `directory` if missing and writes the file's copy there under the first free name for
 // the local time now, never overwriting anything. A failed step throws RunTimeError with the
-// step's error number, at the archive's own places. (ApplicationArchivePosix.cpp)
+// step's error number, at the archive's own places. (One source file per platform.)
 void archiveApplicationFile(const std::filesystem::path& directory, const KindSpec& spec, const AnswerSheet& sheet);
 
 }  // namespace zorkat

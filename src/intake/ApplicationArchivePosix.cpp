@@ -13,18 +13,12 @@ namespace zorkat {
 
 namespace {
 
-// A unit of its own in the runtime error line, beside the file writer's 0014.
-constexpr std::uint16_t archiveUnit = 0x0015;
-constexpr FailurePlace createPlace{archiveUnit, 0x0001};
-constexpr FailurePlace writePlace{archiveUnit, 0x0002};
-constexpr FailurePlace closePlace{archiveUnit, 0x0003};
-
 [[noreturn]] void fail(int platformError, FailurePlace place) {
     throw RunTimeError(fileErrorNumber(platformError), place);
 }
 
 void makeDirectory(const std::filesystem::path& directory) {
-    if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) fail(errno, createPlace);
+    if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) fail(errno, archiveCreatePlace);
 }
 
 // Exclusive creation: a name already taken, by anything at all, moves on to the next one.
@@ -36,9 +30,9 @@ int createFirstFree(const std::filesystem::path& directory, std::string_view fil
         const std::filesystem::path path = directory / archiveNameFor(fileName, local, attempt);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) return fd;
-        if (errno != EEXIST) fail(errno, createPlace);
+        if (errno != EEXIST) fail(errno, archiveCreatePlace);
     }
-    fail(EEXIST, createPlace);
+    fail(EEXIST, archiveCreatePlace);
 }
 
 void writeAll(int fd, std::string_view bytes) {
@@ -48,11 +42,11 @@ void writeAll(int fd, std::string_view bytes) {
         if (written < 0) {
             const int error = errno;
             ::close(fd);
-            fail(error, writePlace);
+            fail(error, archiveWritePlace);
         }
         if (written == 0) {
             ::close(fd);
-            throw RunTimeError(errorNumber::diskFull, writePlace);
+            throw RunTimeError(errorNumber::diskFull, archiveWritePlace);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -64,7 +58,7 @@ void archiveApplicationFile(const std::filesystem::path& directory, const KindSp
     makeDirectory(directory);
     const int fd = createFirstFree(directory, spec.fileName);
     writeAll(fd, applicationFileText(spec, sheet));
-    if (::close(fd) != 0 && errno != EINTR) fail(errno, closePlace);
+    if (::close(fd) != 0 && errno != EINTR) fail(errno, archiveClosePlace);
 }
 
 }  // namespace zorkat

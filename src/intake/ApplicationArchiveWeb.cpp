@@ -7,7 +7,7 @@
 namespace zorkat {
 
 void archiveApplicationFile(const std::filesystem::path&, const KindSpec&, const AnswerSheet&) {
-    throw RunTimeError(errorNumber::pathNotFound, FailurePlace{0x0015, 0x0001});
+    throw RunTimeError(errorNumber::pathNotFound, archiveCreatePlace);
 }
 
 }  // namespace zorkat

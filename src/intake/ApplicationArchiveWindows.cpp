@@ -11,19 +11,13 @@ namespace zorkat {
 
 namespace {
 
-// A unit of its own in the runtime error line, beside the file writer's 0014.
-constexpr std::uint16_t archiveUnit = 0x0015;
-constexpr FailurePlace createPlace{archiveUnit, 0x0001};
-constexpr FailurePlace writePlace{archiveUnit, 0x0002};
-constexpr FailurePlace closePlace{archiveUnit, 0x0003};
-
 [[noreturn]] void fail(DWORD windowsError, FailurePlace place) {
     throw RunTimeError(windowsFileErrorNumber(windowsError), place);
 }
 
 void makeDirectory(const std::filesystem::path& directory) {
     if (!CreateDirectoryW(directory.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        fail(GetLastError(), createPlace);
+        fail(GetLastError(), archiveCreatePlace);
     }
 }
 
@@ -38,9 +32,9 @@ HANDLE createFirstFree(const std::filesystem::path& directory, std::string_view 
             CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) return file;
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) fail(error, createPlace);
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) fail(error, archiveCreatePlace);
     }
-    fail(ERROR_FILE_EXISTS, createPlace);
+    fail(ERROR_FILE_EXISTS, archiveCreatePlace);
 }
 
 void writeAll(HANDLE file, std::string_view bytes) {
@@ -50,11 +44,11 @@ void writeAll(HANDLE file, std::string_view bytes) {
         if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) {
             const DWORD error = GetLastError();
             CloseHandle(file);
-            fail(error, writePlace);
+            fail(error, archiveWritePlace);
         }
         if (written == 0) {
             CloseHandle(file);
-            throw RunTimeError(errorNumber::diskFull, writePlace);
+            throw RunTimeError(errorNumber::diskFull, archiveWritePlace);
         }
         bytes.remove_prefix(written);
     }
@@ -66,7 +60,7 @@ void archiveApplicationFile(const std::filesystem::path& directory, const KindSp
     makeDirectory(directory);
     const HANDLE file = createFirstFree(directory, kind.fileName);
     writeAll(file, applicationFileText(kind, sheet));
-    if (!CloseHandle(file)) fail(GetLastError(), closePlace);
+    if (!CloseHandle(file)) fail(GetLastError(), archiveClosePlace);
 }
 
 }  // namespace zorkat

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "PipeRun.h"
 #include "PtyProcess.h"
 
 namespace zorkat::testing {
@@ -163,67 +164,10 @@ TEST_F(DoorRecipes, BadCommandLineLeavesTheTerminalAlone) {
     EXPECT_EQ(door.output().find('\x1b'), std::string::npos) << "not one control sequence";
 }
 
-// A door host that talks to the program through pipes: no terminal anywhere.
-struct PipeRun {
-    int status = -1;
-    std::string output;
-    std::string errors;
-};
-
-struct PipeDoor {
-    std::vector<std::string> command;  // the program, or a wrapper and its arguments
-    std::vector<std::pair<std::string, std::string>> environment;
-    std::optional<std::string> locale = "C.UTF-8";
-    std::filesystem::path directory = ".";
-};
-
-PipeRun runThroughPipes(const PipeDoor& door, const std::string& input) {
-    std::array<int, 2> in{}, out{};
-    std::FILE* errors = std::tmpfile();
-    if (pipe(in.data()) != 0 || pipe(out.data()) != 0 || errors == nullptr) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(fileno(errors), 2);
-        for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-        if (chdir(door.directory.c_str()) != 0) _exit(121);
-        setsid();
-        unsetenv("LANG");
-        unsetenv("LC_CTYPE");
-        unsetenv("LC_ALL");
-        if (door.locale) setenv("LC_ALL", door.locale->c_str(), 1);
-        for (const auto& [name, value] : door.environment) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv;
-        for (const auto& a : door.command) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    [[maybe_unused]] ssize_t written = write(in[1], input.data(), input.size());
-    close(in[1]);
-    PipeRun run;
-    std::array<char, 65536> buffer{};
-    ssize_t n = 0;
-    while ((n = read(out[0], buffer.data(), buffer.size())) > 0)
-        run.output.append(buffer.data(), static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::rewind(errors);
-    while ((n = static_cast<ssize_t>(std::fread(buffer.data(), 1, buffer.size(), errors))) > 0) {
-        run.errors.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    std::fclose(errors);
-    return run;
-}
-
 TEST_F(DoorRecipes, PlainPipes) {
     const auto archive = scratch.path / "applications";
-    PipeDoor door{{ZORKAT_APP_PATH, "--charset=cp437", "--archive=" + archive.string()}, {}, "C.UTF-8", scratch.path};
+    PipeProgram door{
+        {ZORKAT_APP_PATH, "--charset=cp437", "--archive=" + archive.string()}, {}, "C.UTF-8", scratch.path};
     const PipeRun run = runThroughPipes(door, ansiApplication + "\x1b");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(sentAsCp437(run.output));
@@ -254,7 +198,7 @@ TEST_F(DoorRecipes, CharsetOptionOverridesTheLocale) {
         {std::nullopt, {"--charset", "utf8"}, true},
     };
     for (const Case& c : cases) {
-        PipeDoor door{{ZORKAT_APP_PATH}, {}, c.locale, scratch.path};
+        PipeProgram door{{ZORKAT_APP_PATH}, {}, c.locale, scratch.path};
         door.command.insert(door.command.end(), c.options.begin(), c.options.end());
         const PipeRun run = runThroughPipes(door, "");
         SCOPED_TRACE(c.locale.value_or("(no locale)") + (c.options.empty() ? "" : " " + c.options.back()));
@@ -266,10 +210,10 @@ TEST_F(DoorRecipes, CharsetOptionOverridesTheLocale) {
 
 TEST_F(DoorRecipes, PerNodeDirectoriesAndOneArchive) {
     auto door = [&](const std::string& node) {
-        return PipeDoor{{"/bin/sh", ZORKAT_DOOR_SCRIPT, node},
-                        {{"ZORKAT_APP", ZORKAT_APP_PATH}, {"ZORKAT_HOME", scratch.path.string()}},
-                        std::nullopt,
-                        scratch.path};
+        return PipeProgram{{"/bin/sh", ZORKAT_DOOR_SCRIPT, node},
+                           {{"ZORKAT_APP", ZORKAT_APP_PATH}, {"ZORKAT_HOME", scratch.path.string()}},
+                           std::nullopt,
+                           scratch.path};
     };
     const PipeRun first = runThroughPipes(door("1"), ansiApplication + "\x1b");
     const PipeRun second = runThroughPipes(door("2"), ansiApplication + "\x1b");
@@ -289,12 +233,12 @@ TEST_F(DoorRecipes, PerNodeDirectoriesAndOneArchive) {
 
 TEST_F(DoorRecipes, HelpAndVersionGoToStandardOutput) {
     for (const char* option : {"--help", "--version"}) {
-        const PipeRun run = runThroughPipes(PipeDoor{{ZORKAT_APP_PATH, option}, {}, "C.UTF-8", scratch.path}, "");
+        const PipeRun run = runThroughPipes(PipeProgram{{ZORKAT_APP_PATH, option}, {}, "C.UTF-8", scratch.path}, "");
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.output.starts_with(option == std::string("--help") ? "Usage: zorkat-app" : "zorkat-app "));
         EXPECT_TRUE(run.errors.empty());
     }
-    const PipeRun bad = runThroughPipes(PipeDoor{{ZORKAT_APP_PATH, "--idle-timeout=-1"}, {}, "C", scratch.path}, "");
+    const PipeRun bad = runThroughPipes(PipeProgram{{ZORKAT_APP_PATH, "--idle-timeout=-1"}, {}, "C", scratch.path}, "");
     EXPECT_EQ(bad.status, 64);
     EXPECT_TRUE(bad.output.empty()) << "nothing reaches the caller";
     EXPECT_TRUE(bad.errors.starts_with("zorkat-app: bad value '-1' for --idle-timeout")) << bad.errors;

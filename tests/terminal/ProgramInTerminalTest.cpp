@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "Cp437.h"
+#include "PipeRun.h"
 #include "ProgramFlow.h"
 #include "ProgramStop.h"
 #include "PtyProcess.h"
@@ -351,40 +352,9 @@ TEST_F(ProgramInTerminal, HangUpEndsLikeABreak) {
 }
 
 // Standard input and output as pipes: no terminal at all.
-struct PipeRun {
-    int status = -1;
-    std::string output;
-};
-
 PipeRun runWithPipes(const std::string& input, const std::filesystem::path& directory,
                      const std::string& locale = utf8Locale()) {
-    std::array<int, 2> in{}, out{};
-    if (pipe(in.data()) != 0 || pipe(out.data()) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-        if (chdir(directory.c_str()) != 0) _exit(121);
-        setsid();  // no controlling terminal either
-        setenv("LC_ALL", locale.c_str(), 1);
-        execl(ZORKAT_APP_PATH, ZORKAT_APP_PATH, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    [[maybe_unused]] ssize_t written = write(in[1], input.data(), input.size());
-    close(in[1]);  // the input ends here
-    PipeRun run;
-    std::array<char, 65536> buffer{};
-    ssize_t n = 0;
-    while ((n = read(out[0], buffer.data(), buffer.size())) > 0)
-        run.output.append(buffer.data(), static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
+    return runThroughPipes(PipeProgram{{ZORKAT_APP_PATH}, {}, locale, directory}, input);
 }
 
 TEST(ProgramWithoutTerminal, ReadsKeysFromPipedInputAndWritesTheSameOutput) {
