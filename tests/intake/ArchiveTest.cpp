@@ -107,7 +107,8 @@ TEST_F(Archive, AFailedCopyStopsAtItsOwnPlaceAndKeepsTheFile) {
         {"no/such/parent", "Runtime error 003 at 0015:0001.\r\n"},  // ENOENT
         {"plain-file", "Runtime error 003 at 0015:0001.\r\n"},      // ENOTDIR
     };
-    for (const auto& [archive, line] : cases) {
+    for (const auto& [directory, line] : cases) {
+        const std::string archive = directory;  // clang 14 cannot capture a structured binding
         SCOPED_TRACE(archive);
         std::filesystem::remove("ANSI.APP");
         testing::ConsoleRig local("x");
