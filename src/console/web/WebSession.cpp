@@ -3,7 +3,7 @@
 #include <span>
 
 #include "PageBridge.h"
-#include "TerminalModes.h"
+#include "ScreenModes.h"
 
 namespace zorkat::web {
 

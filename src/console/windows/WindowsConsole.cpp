@@ -6,15 +6,14 @@
 #include <array>
 
 #include "KeyRecord.h"
+#include "ScreenModes.h"
 
 namespace zorkat::windows {
 
 namespace {
 
-// The same modes as on a POSIX terminal: alternate screen, no autowrap, cursor hidden until the
-// first frame places it; and back, with the screen erased in the console's own colours.
-constexpr std::string_view takeOverSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-constexpr std::string_view giveBackSequence = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l";
+using terminal::giveBackSequence;
+using terminal::takeOverSequence;
 
 // Both consoles of Windows 10 and later take 24-bit colour; the exact VGA palette then looks the
 // same whatever colour scheme the console has.
@@ -105,11 +104,7 @@ void WindowsConsole::bell() {
 
 void WindowsConsole::repaint() {
     if (!open_) return;
-    write(renderer_.render(blinkShownAt(Clock::now())));
-}
-
-bool WindowsConsole::blinkShownAt(Clock::time_point when) const {
-    return ((when - blinkEpoch_) / blinkHalfPeriod) % 2 == 0;
+    write(renderer_.render(blink_.shownAt(Clock::now())));
 }
 
 unsigned long WindowsConsole::waitTimeoutAt(Clock::time_point now) const {
@@ -117,7 +112,7 @@ unsigned long WindowsConsole::waitTimeoutAt(Clock::time_point now) const {
     auto consider = [&deadline](Clock::time_point t) { deadline = deadline ? std::min(*deadline, t) : t; };
     if (pipeKeys_.hasUnfinishedSequence()) consider(lastInputAt_ + escapeDelay);
     if (renderer_.hasBlinkingGlyph() && !renderer_.tooSmall()) {
-        consider(blinkEpoch_ + ((now - blinkEpoch_) / blinkHalfPeriod + 1) * blinkHalfPeriod);
+        consider(now + blink_.untilNextChange(now));
     }
     if (!deadline) return INFINITE;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
@@ -140,7 +135,7 @@ void WindowsConsole::waitForEvent() {
 
     if (pipeKeys_.hasUnfinishedSequence() && Clock::now() - lastInputAt_ >= escapeDelay) pipeKeys_.endBurst();
     // A new blink phase is shown at once; a key alone changes nothing until the console presents.
-    if (renderer_.hasBlinkingGlyph() && blinkShownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
+    if (renderer_.hasBlinkingGlyph() && blink_.shownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
 }
 
 void WindowsConsole::readConsoleRecords() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "BlinkClock.h"
 #include "ConsoleGuard.h"
 #include "Display.h"
 #include "FrameRenderer.h"
@@ -24,8 +25,6 @@ public:
     using Clock = std::chrono::steady_clock;
     // As on a POSIX terminal: a lone Esc from a pipe is the Esc key after this long.
     static constexpr std::chrono::milliseconds escapeDelay{50};
-    // Blinking glyphs are shown, then hidden, for this long each: 16 frames of the PC's 70 Hz.
-    static constexpr std::chrono::milliseconds blinkHalfPeriod{229};
 
     // On the process's standard input and output.
     WindowsConsole();
@@ -54,7 +53,6 @@ private:
     void repaint();
     void write(std::string_view bytes);
     [[nodiscard]] terminal::TerminalSize querySize() const;
-    [[nodiscard]] bool blinkShownAt(Clock::time_point when) const;
     [[nodiscard]] unsigned long waitTimeoutAt(Clock::time_point now) const;
 
     void* input_;
@@ -69,7 +67,7 @@ private:
     bool inputEnded_ = false;
     bool outputBroken_ = false;
     Clock::time_point lastInputAt_{};
-    Clock::time_point blinkEpoch_ = Clock::now();
+    terminal::BlinkClock blink_;
 };
 
 }  // namespace zorkat::windows

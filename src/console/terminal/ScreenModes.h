@@ -1,0 +1,17 @@
+#pragma once
+// The bytes that take over a terminal's screen and give it back, shared by every edge that speaks
+// ECMA-48 (the POSIX terminal, the Windows console, the web page). None of these modes makes the
+// terminal answer, so nothing can leak into the input as keys.
+#include <string_view>
+
+namespace zorkat::terminal {
+
+// Alternate screen, no autowrap (so the bottom right cell never scrolls), cursor hidden until the
+// first frame places it.
+inline constexpr std::string_view takeOverSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// Attributes reset and the screen erased in the terminal's own colours (a terminal without an
+// alternate screen keeps what is drawn last), cursor home and shown, autowrap back on, normal
+// screen back.
+inline constexpr std::string_view giveBackSequence = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+}  // namespace zorkat::terminal
