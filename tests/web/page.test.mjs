@@ -151,9 +151,13 @@ test("the screen scales with the window and keeps its shape", async () => {
   const sizes = [];
   for (const [width, height] of [[640, 480], [1600, 1000], [420, 800]]) {
     await page.setViewport({ width, height });
+    // The refit runs from a ResizeObserver after the viewport changes: the old size may still fit
+    // a larger space for a moment, so wait until the screen both fits and fills it on one side.
     await waitFor("the refit", async () => {
       const size = await measure();
-      return size.width <= size.spaceWidth + 0.5 && size.height <= size.spaceHeight + 0.5 ? size : null;
+      const fits = size.width <= size.spaceWidth + 0.5 && size.height <= size.spaceHeight + 0.5;
+      const fills = size.width > 0.9 * size.spaceWidth || size.height > 0.9 * size.spaceHeight;
+      return fits && fills ? size : null;
     });
     sizes.push(await measure());
   }
