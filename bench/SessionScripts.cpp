@@ -76,36 +76,12 @@ KeyScript pasteSession() {
     return s;
 }
 
-namespace {
-
-class ScriptKeys final : public KeySource {
-public:
-    explicit ScriptKeys(const std::vector<Key>& keys) : keys_(keys) {}
-    std::optional<Key> waitForKey() override {
-        if (next_ == keys_.size()) throw std::runtime_error("the session waited for a key after its script ended");
-        return keys_[next_++];
-    }
-    void discardQueuedKeys() override { next_ = keys_.size(); }
-    [[nodiscard]] std::size_t remaining() const { return keys_.size() - next_; }
-
-private:
-    const std::vector<Key>& keys_;
-    std::size_t next_ = 0;
-};
-
-class FrameRecorder final : public Display {
-public:
-    void present(const ScreenImage& cells, Cursor cursor) override { run.frames.push_back(Frame{cells, cursor}); }
-    void bell() override { ++run.bells; }
-    RecordedRun run;
-};
-
-}  // namespace
-
 RecordedRun recordRun(const KeyScript& script) {
     testing::ScratchDirectory scratch("bench-record");
-    ScriptKeys keys(script.keys());
-    FrameRecorder recorder;
+    testing::ScriptedKeys keys;
+    for (const Key key : script.keys()) keys.press(key.character, key.scan);
+    testing::RecordingDisplay recorder;
+    recorder.keepHistory = true;
     {
         testing::CurrentDirectory here(scratch.path);
         Console console(keys, recorder, 0x07);  // what the program opens with on a terminal
@@ -113,8 +89,7 @@ RecordedRun recordRun(const KeyScript& script) {
         console.present();  // the final frame, as the program sends it before it ends
     }
     if (keys.remaining() != 0) throw std::runtime_error("the session ended before its script did");
-    recorder.run.files = filesIn(scratch.path.string());
-    return std::move(recorder.run);
+    return RecordedRun{std::move(recorder.history), recorder.bells, filesIn(scratch.path.string())};
 }
 
 }  // namespace zorkat::bench

@@ -10,6 +10,7 @@
 #include "Key.h"
 #include "KeySource.h"
 #include "ScreenImage.h"
+#include "ScriptedKeys.h"
 
 namespace zorkat::bench {
 
@@ -35,10 +36,7 @@ KeyScript wireSession();
 // Every kind, long answers and a correction in each: several thousand keys, pasted at once.
 KeyScript pasteSession();
 
-struct Frame {
-    ScreenImage cells;
-    Cursor cursor;
-};
+using Frame = testing::RecordingDisplay::Frame;
 
 struct RecordedRun {
     std::vector<Frame> frames;  // one per present(), in order

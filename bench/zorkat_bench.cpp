@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -597,7 +598,7 @@ std::string render(const Report& report, const Options& options) {
     } else {
         out << "Missed:";
         for (const auto& miss : report.misses) out << " " << miss << ";";
-        out << " see \"Misses\" at the end.\n\n";
+        out << " see \"Misses\" below.\n\n";
     }
     out << report.details.str();
     if (!report.missNotes.empty()) {
@@ -631,6 +632,18 @@ Options parse(int argc, char** argv) {
     return options;
 }
 
+// The browser section of the document at `path`, if it has one: scripts/bench-web writes it, and a
+// run of these benchmarks keeps it rather than dropping the browser's figures.
+std::string browserSectionOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string endMarker = "<!-- end of browser section -->\n";
+    const auto start = text.find("<!-- browser section:");
+    const auto end = text.find(endMarker);
+    if (start == std::string::npos || end == std::string::npos || end < start) return {};
+    return "\n" + text.substr(start, end + endMarker.size() - start);
+}
+
 int run(int argc, char** argv) {
     const Options options = parse(argc, argv);
     ScratchDirectory scratch("bench-run");
@@ -657,7 +670,7 @@ int run(int argc, char** argv) {
 
     const std::string text = render(report, options);
     std::cout << text << std::flush;
-    if (!options.markdown.empty()) writeFile(options.markdown, text);
+    if (!options.markdown.empty()) writeFile(options.markdown, text + browserSectionOf(options.markdown));
     return 0;
 }
 

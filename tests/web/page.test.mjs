@@ -73,7 +73,7 @@ test("the blinking prompt is shown and hidden in turn", async () => {
   const { page } = await openProgram(chromium.browser, origin);
   await waitForTitle(page);
   const seen = new Set();
-  const until = Date.now() + 1500;
+  const until = Date.now() + 4000;  // a few blink periods, with room for a loaded machine
   while (Date.now() < until && seen.size < 2) {
     seen.add((await screenRows(page))[23]);
     await new Promise((resolve) => setTimeout(resolve, 40));
