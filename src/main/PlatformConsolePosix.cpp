@@ -26,4 +26,7 @@ std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions& options) 
     return console;
 }
 
+// A terminal keeps what was written after the program ends.
+void afterLastWords(int) {}
+
 }  // namespace zorkat

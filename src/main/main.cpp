@@ -62,5 +62,6 @@ int main(int argc, char** argv) {
     }
     std::cout << outcome.stdoutText << std::flush;
     if (!outcome.failure.empty()) std::cerr << "zorkat-app: " << outcome.failure << '\n';
+    zorkat::afterLastWords(outcome.status);
     return outcome.status;
 }
