@@ -6,9 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Display.h"
 #include "Key.h"
-#include "KeySource.h"
 #include "ScreenImage.h"
 #include "ScriptedKeys.h"
 

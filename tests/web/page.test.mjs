@@ -151,15 +151,15 @@ test("the screen scales with the window and keeps its shape", async () => {
   const sizes = [];
   for (const [width, height] of [[640, 480], [1600, 1000], [420, 800]]) {
     await page.setViewport({ width, height });
-    // The refit runs from a ResizeObserver after the viewport changes: the old size may still fit
-    // a larger space for a moment, so wait until the screen both fits and fills it on one side.
-    await waitFor("the refit", async () => {
+    // The refit runs from a ResizeObserver after the viewport changes, and the old size may still
+    // fit a larger space for a moment: the screen is refitted once it fits the space and fills it
+    // on one side, and a page that never gets there fails here.
+    sizes.push(await waitFor("the screen to fit the new space and fill it on one side", async () => {
       const size = await measure();
       const fits = size.width <= size.spaceWidth + 0.5 && size.height <= size.spaceHeight + 0.5;
       const fills = size.width > 0.9 * size.spaceWidth || size.height > 0.9 * size.spaceHeight;
       return fits && fills ? size : null;
-    });
-    sizes.push(await measure());
+    }));
   }
   const [small, large, narrow] = sizes;
   assert.ok(large.width > 1.5 * small.width, `${large.width} is not much wider than ${small.width}`);
@@ -167,8 +167,6 @@ test("the screen scales with the window and keeps its shape", async () => {
   for (const size of sizes) {
     // The cells keep their shape: the same width to height ratio, within a pixel of rounding.
     assert.ok(Math.abs(size.width / size.height - large.width / large.height) < 0.03, JSON.stringify(size));
-    // It fills the space on one side.
-    assert.ok(size.width > 0.9 * size.spaceWidth || size.height > 0.9 * size.spaceHeight, JSON.stringify(size));
   }
   await page.close();
 });
