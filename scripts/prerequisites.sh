@@ -27,8 +27,11 @@ case "$manager:$purpose" in
   pkg:*) packages=(cmake ninja) ;;
 esac
 case "$manager:$purpose" in
+  # The hosting recipes' tests run the real login services and clients: OpenSSH, inetutils'
+  # telnetd and telnet, openbsd-inetd, and systemd-socket-activate from systemd.
   apt:test)
-    packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev groff-base man-db clang libc++-dev libc++abi-dev googletest mingw-w64 wine wine64) ;;
+    packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev groff-base man-db clang libc++-dev libc++abi-dev googletest mingw-w64 wine wine64)
+    packages+=(openssh-server openssh-client inetutils-telnetd inetutils-telnet openbsd-inetd systemd) ;;
   apt:bench) packages+=(libncurses-dev pkg-config binutils ncurses-bin) ;;
   # The browser build and its tests: the default build (for the picture compiler and the title
   # the tests compare with), Emscripten, Chromium, Node.js with npm (for xterm.js and
