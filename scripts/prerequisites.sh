@@ -32,7 +32,8 @@ case "$manager:$purpose" in
   apt:test)
     packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev groff-base man-db clang libc++-dev libc++abi-dev googletest mingw-w64 wine wine64)
     packages+=(openssh-server openssh-client inetutils-telnetd inetutils-telnet openbsd-inetd systemd) ;;
-  apt:bench) packages+=(libncurses-dev pkg-config binutils ncurses-bin) ;;
+  # scripts/bench-callers calls the program through sshd with OpenSSH's client.
+  apt:bench) packages+=(libncurses-dev pkg-config binutils ncurses-bin openssh-server openssh-client) ;;
   # The browser build and its tests: the default build (for the picture compiler and the title
   # the tests compare with), Emscripten, Chromium, Node.js with npm (for xterm.js and
   # puppeteer-core), Python for scripts/serve-web. A Node.js from elsewhere brings its own npm.
