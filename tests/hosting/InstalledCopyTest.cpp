@@ -1,8 +1,9 @@
-// The wrappers as `cmake --install` installs them: programs a sysop can copy and run, that refuse
-// what their headers say they refuse before the program starts.
+// What `cmake --install` lays out: wrappers a sysop can copy and run, which refuse what their headers
+// say they refuse before the program starts, and documents whose links lead to installed files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "LoginServices.h"
 #include "ScratchDirectory.h"
@@ -45,6 +46,22 @@ TEST(InstalledWrappers, AreProgramsThatRefuseBadArgumentsBeforeTheProgramStarts)
     }
     // Every session that ended as usual took its directory with it.
     EXPECT_TRUE(fs::is_empty(scratch.path / "home" / "sessions"));
+}
+
+TEST(InstalledCopy, DocumentLinksLeadToInstalledFiles) {
+    ScratchDirectory scratch("installed");
+    const InstalledCopy installed = installInto(ZORKAT_BUILD_DIR, scratch.path / "prefix");
+    const fs::path documents = installed.examples.parent_path();
+    const std::regex link(R"(\]\(([^)#]+)(#[^)]*)?\))");
+    for (const char* name : {"README.md", "door.md", "terminal.md"}) {
+        const std::string text = readWholeFile(documents / name);
+        ASSERT_FALSE(text.empty()) << name << " is not installed";
+        for (std::sregex_iterator at(text.begin(), text.end(), link), end; at != end; ++at) {
+            const std::string target = (*at)[1];
+            if (target.find("://") != std::string::npos) continue;
+            EXPECT_TRUE(fs::exists(documents / target)) << name << " links to " << target << ", not installed";
+        }
+    }
 }
 
 }  // namespace
