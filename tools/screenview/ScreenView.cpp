@@ -4,7 +4,8 @@
 //   screenview NAME --bin FILE.BIN            write it as a scene .BIN file with a SAUCE record
 //   screenview NAME --png FILE.png [--font F] [--scale N]
 //                                             render it as a PNG (F: an uncompressed PSF font)
-//   ... --overlay FILE                        first draw run-time text over it (format in Overlay.h)
+//   screenview NAME --overlay FILE ...        any of these with run-time text drawn over the picture
+//                                             first (the menu, typed answers; format in Overlay.h)
 //   screenview --list                         the picture names
 #include <array>
 #include <cstdio>
