@@ -210,10 +210,9 @@ TEST(BlinkClock, PhaseAndTimeToTheNextChange) {
         std::chrono::milliseconds untilChange;
     };
     const Row rows[] = {
-        {0us, true, 229ms},         {1000us, true, 228ms},     {228'000us, true, 1ms},
-        {228'100us, true, 1ms},     {228'999us, true, 1ms},    {229'000us, false, 229ms},
-        {457'999us, false, 1ms},    {458'000us, true, 229ms},  {687'000us, false, 229ms},
-        {10 * 458'000us, true, 229ms},
+        {0us, true, 229ms},        {1000us, true, 228ms},         {228'000us, true, 1ms},  {228'100us, true, 1ms},
+        {228'999us, true, 1ms},    {229'000us, false, 229ms},     {457'999us, false, 1ms}, {458'000us, true, 229ms},
+        {687'000us, false, 229ms}, {10 * 458'000us, true, 229ms},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.after.count());

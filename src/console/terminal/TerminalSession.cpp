@@ -285,7 +285,8 @@ void TerminalSession::sendAllWithPatience() {
     for (;;) {
         flushBacklog();
         if (backlog_.empty()) return;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastOutputProgress_ + giveUpAfter - Clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(lastOutputProgress_ + giveUpAfter - Clock::now());
         if (left <= std::chrono::milliseconds{0}) break;
         std::array<Watch, 1> room{{{output_.fd(), true}}};
         if (!waitUntilReady(room, left)) break;
