@@ -137,13 +137,11 @@ std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* arg
     for (int at = 1; at < argc; ++at) arguments.emplace_back(argv[at]);
     const CommandLineRequest request = parseCommandLine(arguments);
     if (const auto* run = std::get_if<RunRequest>(&request)) return run->options;
-    if (std::holds_alternative<HelpRequest>(request)) {
-        out << helpText() << std::flush;
-        return 0;
-    }
-    if (std::holds_alternative<VersionRequest>(request)) {
-        out << versionText() << std::flush;
-        return 0;
+    if (std::holds_alternative<HelpRequest>(request) || std::holds_alternative<VersionRequest>(request)) {
+        out << (std::holds_alternative<HelpRequest>(request) ? helpText() : versionText()) << std::flush;
+        if (out) return 0;
+        err << programName << ": cannot write to standard output\n" << std::flush;
+        return exitOutputError;
     }
     err << std::get<UsageError>(request).message << '\n' << usageText() << std::flush;
     return exitUsageError;
