@@ -173,8 +173,8 @@ std::string helpText() {
            "directory (an existing one is replaced), 21 lines of code page 437 text ending CR LF.\n"
            "\n"
            "Exit status: 0 after Esc; 255 after a break, a hang-up or the idle timeout; 64 for a bad\n"
-           "command line; otherwise the error number of a failed file operation, with the line\n"
-           "'Runtime error NNN at SSSS:OOOO.' on standard output.\n"
+           "command line; 74 when this text cannot be written; otherwise the error number of a failed\n"
+           "file operation, with the line 'Runtime error NNN at SSSS:OOOO.' on standard output.\n"
            "\n"
            "Manual: man 6 zorkat-app\n";
 }
