@@ -44,6 +44,10 @@ WindowsConsole::WindowsConsole()
       renderer_(windowsStyle, querySize()),
       pipeKeys_(pipeKeyOptions()) {
     if (!guard_.inputIsConsole()) pipe_.emplace(input_);
+    if (guard_.screenBuffer() != nullptr) {
+        const WindowCells window = fitBufferToWindow(guard_.screenBuffer());
+        cells_.emplace(BufferSize{window.columns, window.rows});
+    }
     renderer_.forgetScreen();
 }
 
@@ -95,16 +99,56 @@ void WindowsConsole::discardQueuedKeys() {
 
 void WindowsConsole::present(const ScreenImage& cells, Cursor cursor) {
     renderer_.setFrame(cells, cursor);  // sent before the next wait for a key, or at the end
+    frame_ = cells;
+    cursor_ = cursor;
 }
 
 void WindowsConsole::bell() {
     if (renderer_.hasUnsentFrame()) repaint();  // what was written before the bell shows first
+    if (cells_) {
+        DWORD written = 0;
+        WriteConsoleW(guard_.screenBuffer(), L"\a", 1, &written, nullptr);
+        return;
+    }
     write("\a");
 }
 
 void WindowsConsole::repaint() {
     if (!open_) return;
-    write(renderer_.render(blink_.shownAt(Clock::now())));
+    const bool blinkShown = blink_.shownAt(Clock::now());
+    const std::string bytes = renderer_.render(blinkShown);
+    if (cells_) {
+        writeCells(cells_->paint(frame_, cursor_, blinkShown));
+    } else {
+        write(bytes);
+    }
+}
+
+void WindowsConsole::writeCells(const CellPaint& paint) {
+    HANDLE buffer = guard_.screenBuffer();
+    std::vector<CHAR_INFO> row;
+    for (const CellRun& run : paint.runs) {
+        if (outputBroken_) return;
+        row.resize(run.cells.size());
+        for (std::size_t i = 0; i < run.cells.size(); ++i) {
+            row[i].Char.UnicodeChar = static_cast<WCHAR>(run.cells[i].character);
+            row[i].Attributes = run.cells[i].attributes;
+        }
+        const SHORT top = static_cast<SHORT>(run.row);
+        const SHORT left = static_cast<SHORT>(run.column);
+        SMALL_RECT area{left, top, static_cast<SHORT>(left + static_cast<SHORT>(row.size()) - 1), top};
+        if (WriteConsoleOutputW(buffer, row.data(), COORD{static_cast<SHORT>(row.size()), 1}, COORD{0, 0}, &area) == 0) {
+            outputBroken_ = true;  // the console is gone; the input side will notice too
+        }
+    }
+    if (paint.cursor) SetConsoleCursorPosition(buffer, COORD{static_cast<SHORT>(paint.cursor->column), static_cast<SHORT>(paint.cursor->row)});
+    if (paint.cursor.has_value() != cursorShown_) {
+        CONSOLE_CURSOR_INFO info{};
+        GetConsoleCursorInfo(buffer, &info);
+        info.bVisible = paint.cursor ? TRUE : FALSE;
+        SetConsoleCursorInfo(buffer, &info);
+        cursorShown_ = paint.cursor.has_value();
+    }
 }
 
 unsigned long WindowsConsole::waitTimeoutAt(Clock::time_point now) const {
@@ -172,6 +216,10 @@ void WindowsConsole::readPipe() {
 }
 
 void WindowsConsole::resize() {
+    if (cells_) {
+        const WindowCells window = fitBufferToWindow(guard_.screenBuffer());
+        cells_->resize(BufferSize{window.columns, window.rows});
+    }
     renderer_.resize(querySize());
     repaint();
 }

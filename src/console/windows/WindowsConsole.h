@@ -1,9 +1,10 @@
 #pragma once
 // The console's keyboard and screen on the Windows console (or on plain pipes and files). While it
-// lives it owns the console: virtual-terminal output in UTF-8 on the alternate screen, key records
-// with Ctrl-C as a key, the control handler. finish() (or the destructor) gives everything back.
-// Output goes through the same frame renderer as on a POSIX terminal; keys from the console come
-// as key records, keys from a pipe as bytes through the same key decoder.
+// lives it owns the console: a screen buffer of its own, key records with Ctrl-C as a key, the
+// control handler. finish() (or the destructor) gives everything back. On a console the frames are
+// painted as cells into that buffer; to a pipe or a file they go as the same escape sequences as
+// from a POSIX terminal session, for whatever reads them. Keys from the console come as key
+// records, keys from a pipe as bytes through the same key decoder.
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "BlinkClock.h"
+#include "CellPainter.h"
 #include "ConsoleGuard.h"
 #include "Display.h"
 #include "FrameRenderer.h"
@@ -52,6 +54,7 @@ private:
     void resize();
     void repaint();
     void write(std::string_view bytes);
+    void writeCells(const CellPaint& paint);
     [[nodiscard]] terminal::TerminalSize querySize() const;
     [[nodiscard]] unsigned long waitTimeoutAt(Clock::time_point now) const;
 
@@ -59,6 +62,10 @@ private:
     void* output_;
     ConsoleGuard guard_;
     terminal::FrameRenderer renderer_;
+    std::optional<CellPainter> cells_;  // while the output is a console
+    ScreenImage frame_{};
+    Cursor cursor_{};
+    bool cursorShown_ = false;
     std::deque<Key> recordKeys_;    // from console key records
     terminal::TypedKeys pipeKeys_;  // from the bytes of a pipe or file
     std::optional<PipeReader> pipe_;
