@@ -6,6 +6,8 @@
 //   start [ARGUMENTS]       starts the program with the arguments
 //   type TEXT               types the rest of the line, character by character
 //   key NAME [COUNT]        Enter, Esc, Space, Up, Down or Backspace, COUNT times
+//   break                   Ctrl-Break, as the key record the keyboard gives (wine's console in a
+//                           terminal sends no break event of its own)
 //   expect-text TEXT        some row of the screen shows TEXT
 //   expect-at C R TEXT      TEXT stands at column C of row R (1-based, the buffer's own cells)
 //   expect-blank C R        the cell at column C of row R is a blank
@@ -162,6 +164,7 @@ private:
             }
             return true;
         }
+        if (verb == "break") return press(VK_CANCEL, 0x46, 0, LEFT_CTRL_PRESSED | ENHANCED_KEY);
         if (verb == "expect-text") {
             const std::wstring text = wide(rest);
             return waitFor([&](const Screen& s) {
