@@ -13,7 +13,7 @@
 //   expect-blank C R        the cell at column C of row R is a blank
 //   expect-attribute C R A  the cell at column C of row R has attribute A (hexadecimal)
 //   expect-cursor C R       the cursor is visible at column C of row R
-//   expect-exit STATUS      the program ends with STATUS
+//   expect-exit STATUS [S]  the program ends with STATUS, and not sooner than S seconds after its start
 //   expect-original         the original buffer is active again, as it was before the start
 //
 // Every expectation waits until it holds (the program answers keys in its own time, on a machine
@@ -212,8 +212,9 @@ private:
         }
         if (verb == "expect-exit") {
             DWORD status = 0;
-            args >> status;
-            return expectExit(status);
+            double notSooner = 0;
+            args >> status >> notSooner;
+            return expectExit(status, std::chrono::duration<double>(notSooner));
         }
         if (verb == "expect-original") {
             // The same cells, cursor and palette as before the program started.
@@ -250,14 +251,20 @@ private:
             log_ << "cannot start the program: error " << GetLastError() << std::endl;
             return false;
         }
+        startedAt_ = Clock::now();
         return true;
     }
 
-    bool expectExit(DWORD wanted) {
+    bool expectExit(DWORD wanted, std::chrono::duration<double> notSooner) {
         if (process_.hProcess == nullptr) return false;
         const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(patience).count();
         if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(limit)) != WAIT_OBJECT_0) {
             log_ << "the program did not end" << std::endl;
+            return false;
+        }
+        const std::chrono::duration<double> ran = Clock::now() - startedAt_;
+        if (ran < notSooner) {
+            log_ << "the program ended after " << ran.count() << " s" << std::endl;
             return false;
         }
         DWORD status = 0;
@@ -316,6 +323,7 @@ private:
     std::ofstream& log_;
     HANDLE input_ = INVALID_HANDLE_VALUE;
     PROCESS_INFORMATION process_{};
+    Clock::time_point startedAt_{};
     Screen original_;
 };
 
