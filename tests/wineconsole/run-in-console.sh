@@ -9,6 +9,8 @@ shift 4
 rm -rf "$work" && mkdir -p "$work" || exit 1
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 
+# Without a display wine's console is the terminal's, whatever the shell around has.
+unset DISPLAY WAYLAND_DISPLAY
 # The server is started apart, with its output going nowhere: started by wine inside the
 # pseudo-terminal, it would hold the terminal open after the driver ends.
 wineserver -p </dev/null >/dev/null 2>&1
