@@ -47,7 +47,8 @@ std::wstring wide(const std::string& text) {
 
 std::string narrow(const std::wstring& text) {
     if (text.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
     return out;
@@ -65,7 +66,8 @@ struct Screen {
 
     [[nodiscard]] std::wstring row(int r) const {  // 1-based
         std::wstring text;
-        for (int c = 0; c < columns; ++c) text += cells[static_cast<std::size_t>((r - 1) * columns + c)].Char.UnicodeChar;
+        for (int c = 0; c < columns; ++c)
+            text += cells[static_cast<std::size_t>((r - 1) * columns + c)].Char.UnicodeChar;
         return text;
     }
     [[nodiscard]] std::string describe() const {
@@ -120,7 +122,8 @@ public:
             if (line.empty() || line[0] == '#') continue;
             log_ << "step " << number << ": " << line << std::endl;
             if (!step(line)) {
-                log_ << "FAILED at step " << number << ": " << line << "\n" << readActiveScreen().describe() << std::endl;
+                log_ << "FAILED at step " << number << ": " << line << "\n"
+                     << readActiveScreen().describe() << std::endl;
                 if (process_.hProcess != nullptr) TerminateProcess(process_.hProcess, 1);
                 return false;
             }
@@ -206,9 +209,8 @@ private:
         if (verb == "expect-cursor") {
             int column = 0, row = 0;
             args >> column >> row;
-            return waitFor([&](const Screen& s) {
-                return s.cursorVisible && s.cursor.X == column - 1 && s.cursor.Y == row - 1;
-            });
+            return waitFor(
+                [&](const Screen& s) { return s.cursorVisible && s.cursor.X == column - 1 && s.cursor.Y == row - 1; });
         }
         if (verb == "expect-exit") {
             DWORD status = 0;

@@ -39,9 +39,7 @@ void CellPainter::forgetScreen() {
 
 bool CellPainter::tooSmall() const { return size_.columns < screenColumns || size_.rows < screenRows; }
 
-BufferPlace CellPainter::origin() const {
-    return {(size_.columns - screenColumns) / 2, (size_.rows - screenRows) / 2};
-}
+BufferPlace CellPainter::origin() const { return {(size_.columns - screenColumns) / 2, (size_.rows - screenRows) / 2}; }
 
 CellPaint CellPainter::paint(const ScreenImage& cells, Cursor cursor, bool blinkShown) {
     if (tooSmall()) return paintNotice();
@@ -64,7 +62,8 @@ CellPaint CellPainter::paint(const ScreenImage& cells, Cursor cursor, bool blink
         for (int column = 0; column < screenColumns; ++column) {
             const std::size_t at = cellOffset(column + 1, row + 1);
             wanted[static_cast<std::size_t>(column)] = consoleCellOf(cells[at], cells[at + 1], blinkShown);
-            if (all || wanted[static_cast<std::size_t>(column)] != shown_[static_cast<std::size_t>(row * screenColumns + column)]) {
+            if (all || wanted[static_cast<std::size_t>(column)] !=
+                           shown_[static_cast<std::size_t>(row * screenColumns + column)]) {
                 first = std::min(first, column);
                 last = column;
             }
@@ -102,7 +101,8 @@ CellPaint CellPainter::paintNotice() {
         if (line >= 0 && line < shownLines) {
             const std::string text = lines[line].substr(0, run.cells.size());
             const auto column = (run.cells.size() - text.size()) / 2;
-            for (std::size_t i = 0; i < text.size(); ++i) run.cells[column + i].character = static_cast<char16_t>(text[i]);
+            for (std::size_t i = 0; i < text.size(); ++i)
+                run.cells[column + i].character = static_cast<char16_t>(text[i]);
         }
         paint.runs.push_back(std::move(run));
     }

@@ -113,8 +113,8 @@ bool isConsole(HANDLE handle, DWORD& mode) {
 // The program's screen buffer: the window's size, the VGA palette, light grey on black, the PC's
 // cursor. Throws when the console cannot make one.
 HANDLE makeOwnBuffer() {
-    HANDLE buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                              nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    HANDLE buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (buffer == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create a console screen buffer");
     fitBufferToWindow(buffer);
     CONSOLE_SCREEN_BUFFER_INFOEX info{};
