@@ -1,9 +1,9 @@
 #include "CellPainter.h"
 
 #include <algorithm>
-#include <string>
 
 #include "Cp437.h"
+#include "SmallWindowNotice.h"
 #include "TextAttribute.h"
 
 namespace zorkat::windows {
@@ -89,22 +89,12 @@ CellPaint CellPainter::paintNotice() {
     if (noticeShown_) return paint;
     noticeShown_ = true;
     repaintAll_ = true;  // the screen comes back whole once the buffer is large enough
-    const std::string lines[] = {
-        "Please make this window at least 80 x 25.",
-        "It is " + std::to_string(size_.columns) + " x " + std::to_string(size_.rows) + " now.",
-    };
-    const int shownLines = std::min(2, size_.rows);
-    const int top = (size_.rows - shownLines) / 2;
-    for (int row = 0; row < size_.rows; ++row) {
-        CellRun run = blankRow(row, size_.columns);
-        const int line = row - top;
-        if (line >= 0 && line < shownLines) {
-            const std::string text = lines[line].substr(0, run.cells.size());
-            const auto column = (run.cells.size() - text.size()) / 2;
-            for (std::size_t i = 0; i < text.size(); ++i)
-                run.cells[column + i].character = static_cast<char16_t>(text[i]);
+    for (int row = 0; row < size_.rows; ++row) paint.runs.push_back(blankRow(row, size_.columns));
+    for (const terminal::NoticeLine& line : terminal::smallWindowNotice(size_.columns, size_.rows)) {
+        auto& cells = paint.runs[static_cast<std::size_t>(line.row - 1)].cells;
+        for (std::size_t i = 0; i < line.text.size(); ++i) {
+            cells[static_cast<std::size_t>(line.column - 1) + i].character = static_cast<char16_t>(line.text[i]);
         }
-        paint.runs.push_back(std::move(run));
     }
     return paint;  // no cursor: hidden while the notice shows
 }
