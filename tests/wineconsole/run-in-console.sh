@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs the console driver under wine on a real console: wine's console in a pseudo-terminal of
-# 80 x 25 cells (made by script(1)), which keeps a screen buffer that the driver reads back. Then
-# compares the files the program wrote with the expected ones.
+# Runs the console driver under wine on a real console: wine's console in a pseudo-terminal (made
+# by script(1)) of 80 x 25 cells, or COLUMNS x ROWS from ZORKAT_CONSOLE_SIZE="COLUMNS ROWS", which
+# keeps a screen buffer that the driver reads back. Then compares the files the program wrote with
+# the expected ones.
 # Usage: run-in-console.sh DRIVER PROGRAM SCRIPT WORK_DIRECTORY [NAME EXPECTED_FILE]...
 set -u
 driver=$1 program=$2 steps=$3 work=$4
@@ -15,7 +16,9 @@ unset DISPLAY WAYLAND_DISPLAY
 # pseudo-terminal, it would hold the terminal open after the driver ends.
 wineserver -p </dev/null >/dev/null 2>&1
 
-command="stty cols 80 rows 25 && exec wine '$driver' '$(windows_path "$program")' '$(windows_path "$work")' \
+size=${ZORKAT_CONSOLE_SIZE:-80 25}
+columns=${size% *} rows=${size#* }
+command="stty cols $columns rows $rows && exec wine '$driver' '$(windows_path "$program")' '$(windows_path "$work")' \
 '$(windows_path "$steps")' '$(windows_path "$work/driver.log")'"
 script -qfec "$command" /dev/null </dev/null >"$work/terminal.out" 2>&1
 status=$?
