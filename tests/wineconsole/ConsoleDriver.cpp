@@ -6,6 +6,8 @@
 //   start [ARGUMENTS]       starts the program with the arguments
 //   type TEXT               types the rest of the line, character by character
 //   key NAME [COUNT]        Enter, Esc, Space, Up, Down or Backspace, COUNT times
+//   resize C R              makes the active buffer and its window C x R cells, as a person resizing
+//                           the console window would
 //   break                   Ctrl-Break, as the key record the keyboard gives (wine's console in a
 //                           terminal sends no break event of its own)
 //   expect-text TEXT        some row of the screen shows TEXT
@@ -167,6 +169,11 @@ private:
             }
             return true;
         }
+        if (verb == "resize") {
+            int columns = 0, rows = 0;
+            args >> columns >> rows;
+            return resizeActive(static_cast<SHORT>(columns), static_cast<SHORT>(rows));
+        }
         if (verb == "break") return press(VK_CANCEL, 0x46, 0, LEFT_CTRL_PRESSED | ENHANCED_KEY);
         if (verb == "expect-text") {
             const std::wstring text = wide(rest);
@@ -255,6 +262,26 @@ private:
         }
         startedAt_ = Clock::now();
         return true;
+    }
+
+    static bool resizeActive(SHORT columns, SHORT rows) {
+        HANDLE buffer = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        if (buffer == INVALID_HANDLE_VALUE) return false;
+        // The window never exceeds the buffer: shrink the window first, grow the buffer first.
+        const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(buffer, &info);
+        bool done = false;
+        if (columns <= info.dwSize.X && rows <= info.dwSize.Y) {
+            done = SetConsoleWindowInfo(buffer, TRUE, &window) != 0 &&
+                   SetConsoleScreenBufferSize(buffer, COORD{columns, rows}) != 0;
+        } else {
+            done = SetConsoleScreenBufferSize(buffer, COORD{columns, rows}) != 0 &&
+                   SetConsoleWindowInfo(buffer, TRUE, &window) != 0;
+        }
+        CloseHandle(buffer);
+        return done;
     }
 
     bool expectExit(DWORD wanted, std::chrono::duration<double> notSooner) {
