@@ -1,13 +1,12 @@
 #pragma once
-// The console's keyboard and screen in a web page: frames go out as ECMA-48 bytes to the page's
-// terminal emulator, and the bytes it reports for typed keys come back through the same key
-// decoder as on a real terminal. Waiting for a key suspends the program and leaves the page free.
-#include <chrono>
+// The console's keyboard and screen in a web page: frames go to the page's screen as the cells that
+// changed, and the bytes the page reports for typed keys come back through the same key decoder as
+// on a real terminal. Waiting for a key suspends the program and leaves the page free; blinking is
+// done by the page, so nothing in the module runs while the program waits.
 #include <optional>
 
-#include "BlinkClock.h"
+#include "CellChanges.h"
 #include "Display.h"
-#include "FrameRenderer.h"
 #include "KeySource.h"
 #include "TypedKeys.h"
 
@@ -15,8 +14,6 @@ namespace zorkat::web {
 
 class WebSession final : public KeySource, public Display {
 public:
-    using Clock = std::chrono::steady_clock;
-
     WebSession();
 
     // Sends the last frame presented, if it has not gone out yet.
@@ -29,11 +26,11 @@ public:
 
 private:
     void receiveTyping();
-    void repaint();
 
-    terminal::FrameRenderer renderer_;
+    CellChanges changes_;
     terminal::TypedKeys keys_;
-    terminal::BlinkClock blink_;
+    std::optional<ScreenImage> unsentFrame_;
+    Cursor cursor_;
 };
 
 }  // namespace zorkat::web
