@@ -15,6 +15,9 @@ const keyRow = document.getElementById("key-row");
 const statusLine = document.getElementById("status");
 const fileSection = document.getElementById("files");
 const fileList = document.getElementById("file-list");
+// Benchmarks may set window.zorkatTrace to an array before the page loads: each hand-over from the
+// program is then recorded with the bottom rows' text, when it came and the animation frame after.
+const trace = Array.isArray(window.zorkatTrace) ? window.zorkatTrace : null;
 
 // The menu's rows of kinds, and how the program marks the one under the highlight (light cyan on
 // red) and a tagged one (the triangle left of its title).
@@ -113,6 +116,11 @@ function drawZoom() {
   context.imageSmoothingEnabled = false;
   context.drawImage(canvas, left * cellWidth, top * cellHeight, zoom.columns * cellWidth, zoom.rows * cellHeight,
     0, 0, zoomCanvas.width, zoomCanvas.height);
+  const box = screen.blinkBox;  // blinking glyphs and the cursor, as they show now
+  if (box) {
+    context.drawImage(screen.blinkLayer, ((box.left - left) * cellWidth) * zoom.scale, ((box.top - top) * cellHeight) * zoom.scale,
+      screen.blinkLayer.width * zoom.scale, screen.blinkLayer.height * zoom.scale);
+  }
 }
 screen.afterPaint = drawZoom;
 
@@ -144,6 +152,7 @@ function fitScreen() {
     drawZoom();
   }
   alignToDevicePixels(canvas, scale);
+  screen.moved();
 }
 
 // The keyboard: bytes of one input event a piece wait here until the program takes them.
@@ -205,6 +214,11 @@ screen.onChange(() => {
   progress.onMenu = row !== 0;
   if (row) progress.menuSeen = true;
   speech.update(row);
+  if (trace) {
+    const entry = { appliedAt: performance.now(), text: screen.rowText(24, false) };
+    trace.push(entry);
+    requestAnimationFrame(() => { entry.paintedAt = performance.now(); });
+  }
 });
 
 function ended(status, stdoutBytes) {

@@ -45,6 +45,17 @@ export class Screen {
     this.blinkShown = true;
     this.listeners = [];
     this.afterPaint = () => {};  // called whenever pixels changed
+    // Blinking glyphs and the cursor are drawn on a small layer over the screen, so that a blink
+    // phase repaints (and hands the compositor) only the few cells that blink.
+    this.blinkLayer = document.createElement("canvas");
+    this.blinkLayer.className = "blink-layer";
+    this.blinkLayer.setAttribute("aria-hidden", "true");
+    this.blinkLayer.style.position = "absolute";
+    this.blinkLayer.style.pointerEvents = "none";
+    canvas.after(this.blinkLayer);
+    this.blinkContext = this.blinkLayer.getContext("2d");
+    this.blinkingCells = [];
+    this.blinkBox = null;  // the layer's cells: { left, top, right, bottom }, 0-based, inclusive
   }
 
   // Calls `listener()` after every hand-over from the program.
@@ -55,7 +66,6 @@ export class Screen {
   // The cells that changed (4 bytes each: index low, index high, glyph, attribute) and the cursor.
   apply(changes, column, row) {
     this.blinkShown = this.phaseShown(performance.now());
-    const previousCursor = this.cursor;
     this.cursor = { column, row };
     for (let at = 0; at + 3 < changes.length; at += 4) {
       const cell = changes[at] | (changes[at + 1] << 8);
@@ -63,8 +73,6 @@ export class Screen {
       this.cells[2 * cell + 1] = changes[at + 3];
       this.drawCell(cell);
     }
-    this.drawCell(this.cellIndex(previousCursor));
-    this.drawCell(this.cellIndex(this.cursor));
     this.scheduleBlink();
     this.afterPaint();
     for (const listener of this.listeners) listener();
@@ -72,7 +80,6 @@ export class Screen {
 
   hideCursor() {
     this.cursorShown = false;
-    this.drawCell(this.cellIndex(this.cursor));
     this.scheduleBlink();
     this.afterPaint();
   }
@@ -96,6 +103,8 @@ export class Screen {
     this.canvas.style.height = `${this.canvas.height / deviceScale}px`;
     this.atlases = [];
     this.drawAll();
+    this.placeBlinkLayer();
+    this.drawBlinkLayer();
     this.afterPaint();
     return true;
   }
@@ -137,21 +146,26 @@ export class Screen {
     return atlas;
   }
 
+  // Paints `cell` on the screen; a blinking glyph there in its shown phase, and no cursor (the
+  // blink layer has both as they show now).
   drawCell(cell) {
     if (this.cellWidth === 0) return;
-    const glyph = this.cells[2 * cell];
-    const attribute = this.cells[2 * cell + 1];
     const x = (cell % columns) * this.cellWidth;
     const y = Math.floor(cell / columns) * this.cellHeight;
-    const context = this.context;
+    this.paintCell(this.context, cell, x, y, true, false);
+  }
+
+  paintCell(context, cell, x, y, blinkShown, withCursor) {
+    const glyph = this.cells[2 * cell];
+    const attribute = this.cells[2 * cell + 1];
     context.fillStyle = palette[backgroundOf(attribute)];
     context.fillRect(x, y, this.cellWidth, this.cellHeight);
     const foreground = foregroundOf(attribute);
-    if (!blankGlyphs.has(glyph) && (this.blinkShown || !blinks(attribute))) {
+    if (!blankGlyphs.has(glyph) && (blinkShown || !blinks(attribute))) {
       context.drawImage(this.atlas(foreground), glyph * this.cellWidth, 0, this.cellWidth, this.cellHeight,
         x, y, this.cellWidth, this.cellHeight);
     }
-    if (this.cursorShown && this.blinkShown && cell === this.cellIndex(this.cursor)) {
+    if (withCursor) {
       // The PC's cursor: the cell's last two font rows, in its text colour.
       const top = Math.floor((14 * this.cellHeight) / 16);
       context.fillStyle = palette[foreground];
@@ -159,29 +173,81 @@ export class Screen {
     }
   }
 
+  // The blink layer covers the cells that blink and the cursor's; it is placed over the screen in
+  // whole device pixels.
+  placeBlinkLayer() {
+    const cells = this.blinkingCells;
+    if (cells.length === 0 || this.cellWidth === 0) {
+      this.blinkBox = null;
+      this.blinkLayer.hidden = true;
+      return;
+    }
+    const box = { left: columns, top: rows, right: -1, bottom: -1 };
+    for (const cell of cells) {
+      box.left = Math.min(box.left, cell % columns);
+      box.right = Math.max(box.right, cell % columns);
+      box.top = Math.min(box.top, Math.floor(cell / columns));
+      box.bottom = Math.max(box.bottom, Math.floor(cell / columns));
+    }
+    this.blinkBox = box;
+    const layer = this.blinkLayer;
+    layer.hidden = false;
+    layer.width = (box.right - box.left + 1) * this.cellWidth;
+    layer.height = (box.bottom - box.top + 1) * this.cellHeight;
+    layer.style.width = `${layer.width / this.deviceScale}px`;
+    layer.style.height = `${layer.height / this.deviceScale}px`;
+    layer.style.left = `${this.canvas.offsetLeft + (box.left * this.cellWidth) / this.deviceScale}px`;
+    layer.style.top = `${this.canvas.offsetTop + (box.top * this.cellHeight) / this.deviceScale}px`;
+    layer.style.transform = this.canvas.style.transform;
+  }
+
+  drawBlinkLayer() {
+    const box = this.blinkBox;
+    if (!box) return;
+    this.blinkContext.clearRect(0, 0, this.blinkLayer.width, this.blinkLayer.height);
+    const cursorCell = this.cursorShown ? this.cellIndex(this.cursor) : -1;
+    for (const cell of this.blinkingCells) {
+      const x = ((cell % columns) - box.left) * this.cellWidth;
+      const y = (Math.floor(cell / columns) - box.top) * this.cellHeight;
+      this.paintCell(this.blinkContext, cell, x, y, this.blinkShown, cell === cursorCell && this.blinkShown);
+    }
+  }
+
+  // Where the screen's canvas was moved to; the blink layer follows it.
+  moved() {
+    this.placeBlinkLayer();
+    this.drawBlinkLayer();
+  }
+
   phaseShown(now) {
     return Math.floor((now - this.blinkEpoch) / blinkHalfPeriodMs) % 2 === 0;
   }
 
-  // The blink timer runs only while something blinks: a blinking glyph or the cursor.
+  // The blink timer runs only while something blinks (a blinking glyph or the cursor), and then
+  // redraws just the blink layer at each change of phase.
   scheduleBlink() {
     const blinkingCells = [];
+    const cursorCell = this.cellIndex(this.cursor);
     for (let cell = 0; cell < columns * rows; ++cell) {
-      const glyph = this.cells[2 * cell];
-      if (blinks(this.cells[2 * cell + 1]) && !blankGlyphs.has(glyph)) blinkingCells.push(cell);
+      const blinking = blinks(this.cells[2 * cell + 1]) && !blankGlyphs.has(this.cells[2 * cell]);
+      if (blinking || (this.cursorShown && cell === cursorCell)) blinkingCells.push(cell);
     }
-    if (this.cursorShown) blinkingCells.push(this.cellIndex(this.cursor));
+    this.blinkingCells = blinkingCells;
+    this.placeBlinkLayer();
+    this.drawBlinkLayer();
     clearTimeout(this.blinkTimer);
     this.blinkTimer = 0;
     if (blinkingCells.length === 0) return;
-    const now = performance.now();
-    const wait = blinkHalfPeriodMs - ((now - this.blinkEpoch) % blinkHalfPeriodMs);
-    this.blinkTimer = setTimeout(() => {
-      this.blinkShown = this.phaseShown(performance.now() + 1);
-      for (const cell of blinkingCells) this.drawCell(cell);
-      this.afterPaint();
-      this.scheduleBlink();
-    }, wait);
+    const nextPhase = () => {
+      const now = performance.now();
+      this.blinkTimer = setTimeout(() => {
+        this.blinkShown = this.phaseShown(performance.now() + 1);
+        this.drawBlinkLayer();
+        this.afterPaint();
+        nextPhase();
+      }, blinkHalfPeriodMs - ((now - this.blinkEpoch) % blinkHalfPeriodMs));
+    };
+    nextPhase();
   }
 
   // A row as text, as it shows now (a blinking glyph in its hidden phase is a blank, unless
