@@ -159,16 +159,27 @@ function fitScreen() {
 const typing = [];
 let wake = null;
 const encoder = new TextEncoder();
+// Tests may set window.zorkatSent to an array before the page loads: every piece of typing sent to
+// the program is recorded there as text.
+const sentTrace = Array.isArray(window.zorkatSent) ? window.zorkatSent : null;
 function send(text) {
   if (progress.ended) return;
+  sentTrace?.push(text);
   typing.push(encoder.encode(text));
   if (wake) wake();
 }
+// Characters code page 437 lacks are named beside the screen for a few seconds (those typed
+// meanwhile join them).
 let noticeTimer = 0;
+const lacking = new Set();
 function lacked(characters) {
-  notice.textContent = `${[...new Set(characters)].join(" ")} cannot be typed here`;
+  for (const character of characters) lacking.add(character);
+  notice.textContent = `${[...lacking].join(" ")} cannot be typed here`;
   clearTimeout(noticeTimer);
-  noticeTimer = setTimeout(() => { notice.textContent = ""; }, 4000);
+  noticeTimer = setTimeout(() => {
+    notice.textContent = "";
+    lacking.clear();
+  }, 4000);
 }
 attachKeyboard(field, send, lacked);
 

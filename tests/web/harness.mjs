@@ -170,3 +170,15 @@ export async function openProgram(browser, origin, { beforeLoad, viewport } = {}
   await page.goto(`${origin}/`, { waitUntil: "load" });
   return { page, problems };
 }
+
+// Waits until the title's prompt is on the screen (in either blink phase).
+export async function waitForTitle(page) {
+  await waitFor("the title prompt", () =>
+    page.evaluate(() => window.zorkatPage?.rowText(24, false).includes(">Smash any key to continue<")));
+}
+
+// Waits until a row of the screen (1 to 25, blinking text counted as shown) includes `text`.
+export async function waitForRow(page, row, text, timeoutMs = 10000) {
+  await waitFor(`"${text}" on row ${row}`, () =>
+    page.evaluate((r, t) => window.zorkatPage.rowText(r, false).includes(t), row, text), timeoutMs);
+}
