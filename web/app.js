@@ -20,8 +20,8 @@ const fileList = document.getElementById("file-list");
 const trace = Array.isArray(window.zorkatTrace) ? window.zorkatTrace : null;
 
 // The menu's rows of kinds, and how the program marks the one under the highlight (light cyan on
-// red) and a tagged one (the triangle left of its title).
-const menu = { firstRow: 14, lastRow: 19, titleColumn: 30, highlight: 0x4b, tagMarker: 0x10 };
+// red). The menu keeps columns 7 to 54 of its rows to itself.
+const menu = { firstRow: 14, lastRow: 19, firstColumn: 7, lastColumn: 54, titleColumn: 30, highlight: 0x4b };
 // Text on the screen should be at least this high (CSS pixels) to be read on a phone; below it the
 // zoomed view of the cursor's row is shown, two rows above and below it and 40 columns wide.
 const readableCellHeight = 12;

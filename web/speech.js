@@ -1,8 +1,19 @@
 // What the screen says, for a screen reader: a live region outside the canvas that speaks what
 // changed for a person. On the menu, the highlighted kind and whether it is tagged; elsewhere the
-// line the cursor is on (the prompt or question) when the cursor comes to it, then the answer as it
+// field the cursor is in (the prompt or question) when the cursor comes to it, then the answer as it
 // is typed, once typing pauses. The page adds what happens outside the screen ("ANSI.APP written").
 const answerPauseMs = 600;
+// Frame lines split a row into fields (a form has two panes side by side).
+const frame = /[\u2500-\u257f|\u00a6]/;
+
+// The part of `line` between the frame lines around `column` (1-based).
+function fieldAt(line, column) {
+  let start = Math.min(column - 1, line.length);
+  while (start > 0 && !frame.test(line[start - 1])) --start;
+  let end = Math.max(column - 1, start);
+  while (end < line.length && !frame.test(line[end])) ++end;
+  return line.slice(start, end).trim();
+}
 const linesKept = 6;
 
 export class Speech {
@@ -31,7 +42,7 @@ export class Speech {
     const { screen } = this;
     clearTimeout(this.answerTimer);
     if (menuRow) {
-      const text = screen.rowText(menuRow, false);
+      const text = screen.rowText(menuRow, false).slice(this.menu.firstColumn - 1, this.menu.lastColumn);
       const tagged = text.includes("\u25ba");
       const kind = text.replace(/[\u25ba\u25c4]/g, "").trim();
       const said = `${kind}, ${tagged ? "tagged" : "not tagged"}`;
@@ -46,7 +57,7 @@ export class Speech {
       this.lineRow = row;
       this.answerStart = column;
       this.lastAnswer = "";
-      const text = line.trim();
+      const text = fieldAt(line, column);
       if (text) this.say(text);
       return;
     }
