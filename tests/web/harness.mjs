@@ -23,8 +23,9 @@ const contentTypes = {
 };
 
 // Serves build/web at /, and bench/web (the benchmark's baseline page) at /bench/ (and, from
-// there, xterm.js from node_modules). `typeOf(file)` may override a file's content type.
-export async function startServer({ typeOf } = {}) {
+// there, xterm.js from node_modules). `typeOf(file)` may override a file's content type, and
+// `rewrite(file, data)` its content.
+export async function startServer({ typeOf, rewrite } = {}) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, "http://localhost");
     let file;
@@ -43,7 +44,7 @@ export async function startServer({ typeOf } = {}) {
       }
       const type = typeOf?.(file) ?? contentTypes[path.extname(file)] ?? "application/octet-stream";
       response.writeHead(200, { "content-type": type });
-      response.end(data);
+      response.end(rewrite ? rewrite(file, data) : data);
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
