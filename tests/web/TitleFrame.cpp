@@ -57,10 +57,9 @@ void printTerminalBytes(const zorkat::ScreenImage& frame, zorkat::Cursor cursor)
     using namespace zorkat::terminal;
     FrameRenderer renderer(RenderStyle{Charset::utf8, ColourDepth::trueColour}, TerminalSize{80, 25});
     renderer.forgetScreen();
-    renderer.setFrame(frame, cursor);
-    const std::string title = std::string(takeOverSequence) + renderer.render(true);
-    const std::string hidden = renderer.render(false);
-    const std::string shown = renderer.render(true);
+    const std::string title = std::string(takeOverSequence) + renderer.render(frame, cursor, true);
+    const std::string hidden = renderer.render(frame, cursor, false);
+    const std::string shown = renderer.render(frame, cursor, true);
     std::printf("{\"title\": %s, \"hidden\": %s, \"shown\": %s}\n", byteList(title).c_str(),
                 byteList(hidden).c_str(), byteList(shown).c_str());
 }

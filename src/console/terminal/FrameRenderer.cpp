@@ -27,26 +27,6 @@ void FrameRenderer::forgetScreen() {
     cursorVisible_ = false;
     pen_ = Pen{};
     terminalCursor_.reset();
-    unsent_ = haveFrame_;
-}
-
-void FrameRenderer::setFrame(const ScreenImage& cells, Cursor cursor) {
-    wanted_ = cells;
-    wantedCursor_ = cursor;
-    haveFrame_ = true;
-    unsent_ = true;
-    anyBlinkingGlyph_ = false;
-    blank_ = true;
-    for (std::size_t at = 0; at < cells.size(); at += 2) {
-        if (isBlankGlyph(cells[at])) continue;
-        blank_ = false;
-        if (blinks(cells[at + 1])) anyBlinkingGlyph_ = true;
-    }
-}
-
-std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool blinkShown) {
-    setFrame(cells, cursor);
-    return render(blinkShown);
 }
 
 bool FrameRenderer::tooSmall() const { return size_.columns < screenColumns || size_.rows < screenRows; }
@@ -103,11 +83,7 @@ void FrameRenderer::moveTo(std::string& out, Place to, int rowIndex) {
     terminalCursor_ = to;
 }
 
-std::string FrameRenderer::render(bool blinkShown) {
-    if (!haveFrame_) return {};
-    unsent_ = false;
-    const ScreenImage& cells = wanted_;
-    const Cursor cursor = wantedCursor_;
+std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool blinkShown) {
     if (tooSmall()) {
         if (noticeShown_) return {};
         noticeShown_ = true;

@@ -1,5 +1,6 @@
 #include "WebSession.h"
 
+#include <algorithm>
 #include <span>
 
 #include "PageBridge.h"
@@ -7,40 +8,45 @@
 namespace zorkat::web {
 
 WebSession::WebSession()
-    : keys_(terminal::KeyDecoderOptions{.utf8 = true, .quitByte = 0x1C}) {}  // Ctrl-\, as on a terminal
+    : core_(terminal::KeyDecoderOptions{.utf8 = true, .quitByte = 0x1C}, breakRequest()) {  // Ctrl-\, as on a terminal
+    // The page blinks the blinking cells itself (their attribute says which), so a blink phase
+    // changes nothing the module has to paint: the core need not wake it for one.
+    core_.setFrameShown(false);
+}
 
 std::optional<Key> WebSession::waitForKey() {
-    for (;;) {
-        receiveTyping();
-        if (breakRequested()) return std::nullopt;
-        if (auto key = keys_.takeKey()) return key;
-        // Keys typed ahead are taken without showing the frames between them; the screen is
-        // brought up to date before any real wait.
-        flush();
-        waitForPage(-1);
+    receiveTyping();
+    return core_.waitForKey(*this);
+}
+
+void WebSession::waitFor(std::optional<Clock::time_point> wakeAt) {
+    int timeoutMs = -1;
+    if (wakeAt) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - Clock::now()).count();
+        timeoutMs = static_cast<int>(std::clamp<decltype(wait)>(wait, 0, 1000));
     }
+    waitForPage(timeoutMs);
+    receiveTyping();
 }
 
 void WebSession::receiveTyping() {
     while (auto typing = takeTyping()) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(typing->data());
-        keys_.receive(std::span(bytes, typing->size()));
+        core_.receive(std::span(bytes, typing->size()), Clock::now());
         // One input event carries whole keys, so a lone Esc at its end is the Esc key: no delay
         // is needed to tell it from the start of a sequence.
-        keys_.endBurst();
-        if (keys_.takeBreak()) breakRequest().raise();
+        core_.endBurst();
     }
 }
 
 void WebSession::discardQueuedKeys() {
     while (takeTyping()) {
     }
-    keys_.discardAll();
+    core_.discardQueuedKeys();
 }
 
 void WebSession::present(const ScreenImage& cells, Cursor cursor) {
-    unsentFrame_ = cells;  // sent before the next wait for a key
-    cursor_ = cursor;
+    core_.present(cells, cursor);  // sent before the next wait for a key
 }
 
 void WebSession::bell() {
@@ -48,11 +54,16 @@ void WebSession::bell() {
     ringPageBell();
 }
 
+void WebSession::ringBell() { ringPageBell(); }
+
 void WebSession::flush() {
-    if (!unsentFrame_) return;
-    const auto changes = changes_.handOver(*unsentFrame_);
-    showCellsOnPage(changes, cursor_.column, cursor_.row);
-    unsentFrame_.reset();
+    if (auto blinkShown = core_.takeUnsentPaint(Clock::now())) paint(*blinkShown);
+}
+
+// The phase does not matter: the page shows blinking cells in its own phase.
+void WebSession::paint(bool /*blinkShown*/) {
+    const auto changes = changes_.handOver(core_.frame());
+    showCellsOnPage(changes, core_.cursor().column, core_.cursor().row);
 }
 
 }  // namespace zorkat::web
