@@ -1,6 +1,6 @@
 #pragma once
-// Turns console frames into terminal output. It alone keeps both sides of the picture: the frame the
-// terminal should show (the back buffer) and what it shows now (the front buffer). A render sends
+// Turns console frames into terminal output: the escape-sequence painter of EdgeCore's frames. It
+// keeps what the terminal shows now (the front buffer); a render compares the frame with it and sends
 // only the cells that differ, with the fewest colour changes and cursor moves, as one string written
 // in one go. Pure: no file descriptors, no clock.
 #include <array>
@@ -24,6 +24,9 @@ struct TerminalSize {
 struct RenderStyle {
     Charset charset = Charset::utf8;
     ColourDepth colours = ColourDepth::sgr16;
+    // Rows whose bytes are those of the last render, in the same blink phase, are not compared
+    // cell by cell. Off only to weigh what it saves (the benchmarks).
+    bool skipUnchangedRows = true;
 };
 
 class FrameRenderer {
@@ -36,23 +39,11 @@ public:
     // the next render repaints everything and moves the cursor absolutely.
     void forgetScreen();
 
-    // The frame the terminal should show from the next render on.
-    void setFrame(const ScreenImage& cells, Cursor cursor);
-    // The output that makes the terminal show the frame set last. Blinking cells show their glyph
-    // when `blinkShown`, otherwise only their background. Empty before the first frame.
-    std::string render(bool blinkShown);
-    // Both steps at once.
+    // The output that makes the terminal show `cells` with the cursor at `cursor`. Blinking cells
+    // show their glyph when `blinkShown`, otherwise only their background.
     std::string render(const ScreenImage& cells, Cursor cursor, bool blinkShown);
 
-    [[nodiscard]] bool hasFrame() const { return haveFrame_; }
-    // A frame was set that no render has sent yet.
-    [[nodiscard]] bool hasUnsentFrame() const { return unsent_; }
-    // The frame has a visible glyph that blinks, so the blink phase changes what is shown.
-    [[nodiscard]] bool hasBlinkingGlyph() const { return anyBlinkingGlyph_; }
-    // The frame shows nothing but blank cells.
-    [[nodiscard]] bool frameIsBlank() const { return blank_; }
-    // The blink phase of the last render.
-    [[nodiscard]] bool renderedBlinkShown() const { return lastBlinkShown_; }
+    // Too small for the screen: the notice shows instead of the frame.
     [[nodiscard]] bool tooSmall() const;
     // Where the console's top left cell lands: centred, at the origin in an 80 x 25 terminal.
     [[nodiscard]] Place origin() const;
@@ -68,6 +59,20 @@ private:
         int background = -1;
     };
 
+    struct ChangedCells {
+        std::string bytes;
+        int firstRow = -1;  // rows of the first and last cell drawn
+        int lastRow = -1;
+    };
+
+    // The three steps of a render: forget the screen's contents, draw the cells that differ from
+    // the front buffer, put the cursor where the console has it.
+    void resetScreen(std::string& out);
+    ChangedCells drawChangedCells(const ScreenImage& cells, bool blinkShown);
+    void placeCursor(std::string& out, Cursor cursor);
+    [[nodiscard]] bool rowAsLastRendered(const ScreenImage& cells, int row, bool blinkShown) const;
+    std::string noticeOnce();
+
     [[nodiscard]] bool looksSame(const ShownCell& shown, const ShownCell& wanted) const;
     [[nodiscard]] bool penDraws(const ShownCell& cell) const;  // the pen as it is draws this cell alike
     void moveTo(std::string& out, Place to, int rowIndex);
@@ -76,12 +81,6 @@ private:
 
     RenderStyle style_;
     TerminalSize size_;
-    ScreenImage wanted_{};  // the back buffer
-    Cursor wantedCursor_{};
-    bool haveFrame_ = false;
-    bool unsent_ = false;
-    bool anyBlinkingGlyph_ = false;
-    bool blank_ = true;
     std::array<std::optional<ShownCell>, screenColumns * screenRows> shown_{};  // the front buffer
     std::optional<ScreenImage> lastFrame_;                                      // what the shown cells were drawn from
     bool lastBlinkShown_ = true;

@@ -63,8 +63,6 @@ GiveBackPlan giveBackPlanFor(int inputFd, const std::optional<termios>& mode, in
 
 }  // namespace
 
-TerminalSession::TerminalSession(int inputFd, int outputFd) : TerminalSession(inputFd, outputFd, charsetOfLocale()) {}
-
 TerminalSession::TerminalSession(int inputFd, int outputFd, Charset charset)
     : inputFd_(withStandardDescriptorsReserved(inputFd)),
       outputFd_(outputFd),
@@ -73,38 +71,45 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, Charset charset)
       originalInputMode_(currentModeOf(inputFd, inputIsTerminal_)),
       charset_(charset),
       output_(outputFd),
+      core_(keyOptionsFor(charset_, originalInputMode_), breakRequest()),
       renderer_(RenderStyle{charset_, colourDepthOf(std::getenv("COLORTERM"))}, sizeOf(outputFd, outputIsTerminal_)),
-      keys_(keyOptionsFor(charset_, originalInputMode_)),
       signals_(giveBackPlanFor(inputFd, originalInputMode_, output_.fd(), outputFd), breakRequest()) {
+    core_.setFrameShown(!renderer_.tooSmall());
     takeTerminal();
 }
 
 TerminalSession::~TerminalSession() { close(); }
 
-void TerminalSession::setIdleTimeout(std::chrono::seconds timeout) { idle_ = IdleTimer(timeout, Clock::now()); }
+void TerminalSession::setIdleTimeout(std::chrono::seconds timeout) { core_.setIdleTimeout(timeout, Clock::now()); }
 
-void TerminalSession::finish(int exitStatus) {
+void TerminalSession::finish(int exitStatus, std::string_view lastWords) {
     signals_.ending(exitStatus);
     close();
+    if (!lastWords.empty()) {
+        send(forNormalScreen(lastWords));
+        sendAllWithPatience();
+    }
+    output_.close();
 }
 
 void TerminalSession::close() {
     if (!open_) return;
-    // The last frame goes out first ("^C" after a break), unless it is blank: giving the terminal
-    // back erases the screen anyway. Both wait for a terminal that does not read only so long.
-    const Clock::time_point deadline = Clock::now() + giveBackPatience;
-    if (renderer_.hasUnsentFrame() && !renderer_.frameIsBlank()) {
-        write(renderer_.render(blink_.shownAt(Clock::now())), deadline);
+    // The last frame goes out first ("^C" after a break), unless it is blank (giving the terminal
+    // back erases the screen anyway) or the terminal has not taken the output before it: then it
+    // gives way to the give-back.
+    if (!backlog_.empty()) {
+        backlog_.clear();
+    } else if (auto blinkShown = core_.takeLastPaint(Clock::now())) {
+        paint(*blinkShown);
     }
-    giveTerminalBack(deadline);
+    giveTerminalBack();
     open_ = false;
-    output_.close();
 }
 
-std::string TerminalSession::forNormalScreen(std::string text) const {
+std::string TerminalSession::forNormalScreen(std::string_view text) const {
     termios mode{};
-    if (!outputIsTerminal_ || tcgetattr(outputFd_, &mode) != 0) return text;
-    if ((mode.c_oflag & OPOST) == 0 || (mode.c_oflag & ONLCR) == 0) return text;
+    if (!outputIsTerminal_ || tcgetattr(outputFd_, &mode) != 0) return std::string(text);
+    if ((mode.c_oflag & OPOST) == 0 || (mode.c_oflag & ONLCR) == 0) return std::string(text);
     std::string bare;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
@@ -127,87 +132,59 @@ void TerminalSession::takeTerminal() {
     tookOverBefore_ = true;
     signals_.setTerminalGivenBack(false);
     renderer_.forgetScreen();
-    write(takeOverSequence, Clock::now() + giveBackPatience);
+    core_.screenForgotten();
+    send(takeOverSequence);
 }
 
-void TerminalSession::giveTerminalBack(Clock::time_point deadline) {
-    write(giveBackSequence, deadline);
+void TerminalSession::giveTerminalBack() {
+    send(giveBackSequence);
+    sendAllWithPatience();
     if (originalInputMode_) tcsetattr(inputFd_, TCSANOW, &*originalInputMode_);
     signals_.setTerminalGivenBack(true);
 }
 
-std::optional<Key> TerminalSession::waitForKey() {
-    for (;;) {
-        if (breakRequested()) return std::nullopt;
-        if (auto key = keys_.takeKey()) return key;
-        if (inputEnded_) {
-            keys_.endBurst();
-            if (auto key = keys_.takeKey()) return key;
-        }
-        if (inputEnded_ || idleTimeoutReached()) {
-            // The terminal or the connection is gone, or the caller is: end as a break would.
-            breakRequest().raise();
-            return std::nullopt;
-        }
-        // Keys typed ahead are taken without showing the frames between them; the screen is
-        // brought up to date before any real wait.
-        if (renderer_.hasUnsentFrame()) repaint();
-        if (breakRequested()) return std::nullopt;
-        waitForEvent();
-    }
-}
+std::optional<Key> TerminalSession::waitForKey() { return core_.waitForKey(*this); }
 
 void TerminalSession::discardQueuedKeys() {
-    keys_.discardAll();
+    core_.discardQueuedKeys();
     if (inputIsTerminal_) tcflush(inputFd_, TCIFLUSH);
 }
 
 void TerminalSession::present(const ScreenImage& cells, Cursor cursor) {
-    renderer_.setFrame(cells, cursor);  // sent before the next wait for a key
+    core_.present(cells, cursor);  // sent before the next wait for a key
 }
 
 void TerminalSession::bell() {
-    if (renderer_.hasUnsentFrame()) repaint();  // what was written before the bell shows first
-    write("\a");
+    // What was written before the bell shows first.
+    if (auto blinkShown = core_.takeUnsentPaint(Clock::now())) paint(*blinkShown);
+    ringBell();
 }
 
-void TerminalSession::repaint() {
-    if (!open_) return;
-    write(renderer_.render(blink_.shownAt(Clock::now())));
+void TerminalSession::paint(bool blinkShown) {
+    if (open_) send(renderer_.render(core_.frame(), core_.cursor(), blinkShown));
 }
 
-bool TerminalSession::idleTimeoutReached() {
-    switch (idle_.check(Clock::now())) {
-        case IdleTimer::Due::nothing: return false;
-        case IdleTimer::Due::bell: bell(); return false;
-        case IdleTimer::Due::end: return true;
+void TerminalSession::ringBell() { send("\a"); }
+
+void TerminalSession::waitFor(std::optional<Clock::time_point> wakeAt) {
+    std::array<Watch, 3> watches{{{signals_.wakeFd(), false},
+                                  {inputEnded_ ? -1 : inputFd_, false},
+                                  {backlog_.empty() ? -1 : output_.fd(), true}}};
+    std::optional<std::chrono::milliseconds> timeout;
+    if (wakeAt) {
+        timeout = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - Clock::now()),
+                             std::chrono::milliseconds{0}, std::chrono::milliseconds{1000});
     }
-    return false;
-}
-
-std::optional<std::chrono::milliseconds> TerminalSession::keyWaitTimeoutAt(Clock::time_point now) const {
-    std::optional<Clock::time_point> deadline;
-    auto consider = [&deadline](Clock::time_point t) { deadline = deadline ? std::min(*deadline, t) : t; };
-    if (keys_.hasUnfinishedSequence()) consider(lastInputAt_ + escapeDelay);
-    if (renderer_.hasBlinkingGlyph() && !renderer_.tooSmall()) {
-        consider(now + blink_.untilNextChange(now));
+    const bool waited = pendingEvents_.empty() ? waitUntilReady(watches, timeout) : true;
+    if (!waited) {  // nothing left to wait on without spinning
+        inputEnded_ = true;
+        core_.hangUp();
     }
-    if (auto idleDeadline = idle_.nextDeadline()) consider(*idleDeadline);
-    if (!deadline) return std::nullopt;
-    return std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now), std::chrono::milliseconds{0},
-                      std::chrono::milliseconds{1000});
-}
-
-void TerminalSession::waitForEvent() {
-    std::array<Watch, 2> watches{{{signals_.wakeFd(), false}, {inputEnded_ ? -1 : inputFd_, false}}};
-    const bool waited = pendingEvents_.empty() ? waitUntilReady(watches, keyWaitTimeoutAt(Clock::now())) : true;
-    if (!waited) inputEnded_ = true;  // nothing left to wait on without spinning
-    if (watches[0].ready || !pendingEvents_.empty()) handleSignalEvents();
+    // Input first: handling a hang-up takes whatever is left without waiting, after which a
+    // stale readiness would block.
     if (watches[1].ready) readInput();
-
-    if (keys_.hasUnfinishedSequence() && Clock::now() - lastInputAt_ >= escapeDelay) keys_.endBurst();
-    // A new blink phase is shown at once; a key alone changes nothing until the console presents.
-    if (renderer_.hasBlinkingGlyph() && blink_.shownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
+    if (watches[0].ready || !pendingEvents_.empty()) handleSignalEvents();
+    if (watches[2].ready) flushBacklog();
 }
 
 void TerminalSession::readInput() {
@@ -218,13 +195,21 @@ void TerminalSession::readInput() {
         std::replace(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(cooked), std::uint8_t{10},
                      std::uint8_t{13});
         cookedBytesLeft_ -= cooked;
-        keys_.receive(std::span(buffer.data(), static_cast<std::size_t>(n)));
-        lastInputAt_ = Clock::now();
-        idle_.restart(lastInputAt_);
-        if (keys_.takeBreak()) breakRequest().raise();
+        core_.receive(std::span(buffer.data(), static_cast<std::size_t>(n)), Clock::now());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         inputEnded_ = true;  // end of file, or EIO once the terminal has hung up
+        core_.hangUp();
     }
+}
+
+void TerminalSession::hangUp() {
+    // Bounded: input that never ends (a stream on a pipe) cannot keep the program here.
+    for (int reads = 0; reads < 256 && !inputEnded_; ++reads) {
+        std::array<Watch, 1> input{{{inputFd_, false}}};
+        if (!waitUntilReady(input, std::chrono::milliseconds{0}) || !input[0].ready) break;
+        readInput();
+    }
+    core_.hangUp();
 }
 
 void TerminalSession::handleSignalEvents() {
@@ -234,10 +219,8 @@ void TerminalSession::handleSignalEvents() {
     for (SignalEvent event : events) {
         switch (event) {
             case SignalEvent::breakRaised: break;  // the handler raised it already; the wait loop sees it
-            case SignalEvent::resized:
-                renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
-                repaint();
-                break;
+            case SignalEvent::hungUp: hangUp(); break;
+            case SignalEvent::resized: resized(); break;
             case SignalEvent::suspend: suspend(); break;
             case SignalEvent::resumed:
                 resume();  // stopped from outside: the terminal may have been changed meanwhile
@@ -246,8 +229,15 @@ void TerminalSession::handleSignalEvents() {
     }
 }
 
+void TerminalSession::resized() {
+    renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
+    core_.setFrameShown(!renderer_.tooSmall());
+    core_.screenResized(Clock::now());
+}
+
 void TerminalSession::suspend() {
-    giveTerminalBack(Clock::now() + giveBackPatience);
+    backlog_.clear();  // a frame the terminal has not taken gives way; the whole screen comes back
+    giveTerminalBack();
     signals_.stopProcess();
     // Back here once continued, or at once where no shell can continue us (an orphaned process
     // group is not stopped). The continuation's own event is this resume: it is not done twice.
@@ -258,47 +248,51 @@ void TerminalSession::suspend() {
 }
 
 void TerminalSession::resume() {
-    takeTerminal();
     renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
-    repaint();
+    core_.setFrameShown(!renderer_.tooSmall());
+    takeTerminal();
 }
 
-void TerminalSession::write(std::string_view bytes, Deadline deadline) {
-    while (!bytes.empty() && !outputBroken_) {
-        const ssize_t n = ::write(output_.fd(), bytes.data(), bytes.size());
+void TerminalSession::send(std::string_view bytes) {
+    if (outputBroken_) return;
+    if (backlog_.empty()) lastOutputProgress_ = Clock::now();
+    backlog_.append(bytes);
+    flushBacklog();
+}
+
+void TerminalSession::flushBacklog() {
+    std::size_t sent = 0;
+    while (sent < backlog_.size() && !outputBroken_) {
+        const ssize_t n = ::write(output_.fd(), backlog_.data() + sent, backlog_.size() - sent);
         if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
+            sent += static_cast<std::size_t>(n);
+            lastOutputProgress_ = Clock::now();
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The terminal does not read: a frame waits for it until a break, anything else
-            // until its deadline.
-            if (deadline ? Clock::now() >= *deadline : breakRequested()) return;
-            waitForOutputRoom(deadline);
+            break;  // the terminal does not read now: the rest waits
         } else if (n < 0 && errno != EINTR) {
-            // Nobody reads any more (EPIPE, EIO after a hang-up): end as on a hang-up.
+            // Nobody reads any more (EPIPE, EIO after a hang-up): the keys already typed are used,
+            // then the program ends as on a hang-up.
             outputBroken_ = true;
-            breakRequest().raise();
+            backlog_.clear();
+            hangUp();
         }
     }
+    backlog_.erase(0, std::min(sent, backlog_.size()));
+    core_.setOutputWaiting(!backlog_.empty());
 }
 
-void TerminalSession::waitForOutputRoom(Deadline deadline) {
-    // Keys and signals are still taken while the terminal does not read, so that the break key,
-    // a break signal or a hang-up ends the wait.
-    std::array<Watch, 3> watches{
-        {{output_.fd(), true}, {signals_.wakeFd(), false}, {inputEnded_ ? -1 : inputFd_, false}}};
-    std::optional<std::chrono::milliseconds> timeout;
-    if (deadline) {
-        timeout = std::max(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()),
-                           std::chrono::milliseconds{0});
+void TerminalSession::sendAllWithPatience() {
+    for (;;) {
+        flushBacklog();
+        if (backlog_.empty()) return;
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(lastOutputProgress_ + giveUpAfter - Clock::now());
+        if (left <= std::chrono::milliseconds{0}) break;
+        std::array<Watch, 1> room{{{output_.fd(), true}}};
+        if (!waitUntilReady(room, left)) break;
     }
-    if (!waitUntilReady(watches, timeout)) {
-        outputBroken_ = true;
-        return;
-    }
-    if (watches[1].ready) {
-        for (SignalEvent event : signals_.takeEvents()) pendingEvents_.push_back(event);
-    }
-    if (watches[2].ready) readInput();
+    backlog_.clear();  // a terminal that takes nothing: given up
+    core_.setOutputWaiting(false);
 }
 
 }  // namespace zorkat::terminal

@@ -9,27 +9,22 @@
 #include <string_view>
 #include <vector>
 
-#include "BlinkClock.h"
 #include "Descriptors.h"
 #include "Display.h"
+#include "EdgeCore.h"
 #include "FrameRenderer.h"
-#include "IdleTimer.h"
 #include "KeySource.h"
 #include "SignalRelay.h"
-#include "TypedKeys.h"
 
 namespace zorkat::terminal {
 
-class TerminalSession final : public KeySource, public Display {
+class TerminalSession final : public KeySource, public Display, private EdgePort {
 public:
     using Clock = std::chrono::steady_clock;
-    // A lone Esc is the Esc key once this long has passed without the rest of a sequence.
-    static constexpr std::chrono::milliseconds escapeDelay{50};
-    // How long the terminal is given to take the give-back bytes when it does not read.
-    static constexpr std::chrono::milliseconds giveBackPatience{500};
+    // A terminal that has taken no byte for this long is given up: the give-back and the last
+    // words are dropped rather than holding the program. A slow one that keeps reading is waited for.
+    static constexpr std::chrono::milliseconds giveUpAfter{2000};
 
-    // The character set chosen by the locale.
-    TerminalSession(int inputFd, int outputFd);
     // Glyphs go out, and typed text is read, in `charset` whatever the locale says.
     TerminalSession(int inputFd, int outputFd, Charset charset);
     ~TerminalSession() override;
@@ -39,39 +34,45 @@ public:
     // Ends the wait for a key as a hang-up would after `timeout` without input; the bell rings
     // IdleTimer::warning before.
     void setIdleTimeout(std::chrono::seconds timeout);
-    // The program ends with `exitStatus`: gives the terminal back, and from now on a signal ends
+    // The program ends with `exitStatus`: gives the terminal back, then writes `lastWords` (lines
+    // ending CR LF, e.g. a runtime error's line) on the normal screen. From now on a signal ends
     // the process at once with that status rather than another.
-    void finish(int exitStatus);
+    void finish(int exitStatus, std::string_view lastWords = {});
     // Gives the terminal back; later frames are no longer shown. Safe to call more than once.
     void close();
-    // `text` (lines ending CR LF) as it must be written to the output once the terminal is given
-    // back: a terminal that turns LF into CR LF itself gets bare LFs, so the wire carries CR LF.
-    [[nodiscard]] std::string forNormalScreen(std::string text) const;
 
-    // The quit key, the break signals, the end of input and a vanished output raise the break
-    // request, which ends the wait.
+    // The quit key and the break signals raise the break request, which ends the wait. The end of
+    // input, a hang-up and a vanished output raise it too, once the keys received before are used.
     std::optional<Key> waitForKey() override;
     void discardQueuedKeys() override;
     void present(const ScreenImage& cells, Cursor cursor) override;
     void bell() override;
 
 private:
-    using Deadline = std::optional<Clock::time_point>;
+    // The edge's half of the key wait (EdgePort).
+    void paint(bool blinkShown) override;
+    void ringBell() override;
+    void waitFor(std::optional<Clock::time_point> wakeAt) override;
 
     void takeTerminal();
-    void giveTerminalBack(Clock::time_point deadline);
-    void waitForEvent();
-    [[nodiscard]] bool idleTimeoutReached();
+    void giveTerminalBack();
     void handleSignalEvents();
     void suspend();
     void resume();  // takes the terminal again after a stop and repaints
+    void resized();
     void readInput();
-    void repaint();
-    // Writes `bytes`, waiting for a terminal that does not read until `deadline`, or for a frame (no
-    // deadline) until a break request; either is dropped once nobody reads the output at all.
-    void write(std::string_view bytes, Deadline deadline = std::nullopt);
-    void waitForOutputRoom(Deadline deadline);
-    [[nodiscard]] std::optional<std::chrono::milliseconds> keyWaitTimeoutAt(Clock::time_point now) const;
+    // Takes every byte already typed without waiting, then tells the core the input is over.
+    void hangUp();
+    // `text` as it must be written once the terminal is given back: a terminal that turns LF into
+    // CR LF itself gets bare LFs, so the wire carries CR LF.
+    [[nodiscard]] std::string forNormalScreen(std::string_view text) const;
+
+    // Output goes through the backlog: what the terminal has not taken yet waits there, and the
+    // key wait hands it on as room comes, so a terminal that stops reading never holds the program.
+    void send(std::string_view bytes);
+    void flushBacklog();
+    // Waits until the backlog is gone, or until the terminal has taken nothing for giveUpAfter.
+    void sendAllWithPatience();
 
     int inputFd_;
     int outputFd_;
@@ -80,10 +81,12 @@ private:
     std::optional<termios> originalInputMode_;
     Charset charset_;
     NonBlockingOutput output_;
+    EdgeCore core_;
     FrameRenderer renderer_;
-    TypedKeys keys_;
     SignalRelay signals_;
-    std::vector<SignalEvent> pendingEvents_;  // taken while waiting to write, handled by the key wait
+    std::vector<SignalEvent> pendingEvents_;  // taken during a stop, handled by the key wait
+    std::string backlog_;
+    Clock::time_point lastOutputProgress_{};
     bool open_ = true;
     bool inputEnded_ = false;
     bool outputBroken_ = false;
@@ -91,9 +94,6 @@ private:
     // Bytes typed before the first take-over, which the terminal's line settings have already
     // turned CR into LF: their LFs are Enter.
     std::size_t cookedBytesLeft_ = 0;
-    Clock::time_point lastInputAt_{};
-    IdleTimer idle_;
-    BlinkClock blink_;
 };
 
 }  // namespace zorkat::terminal

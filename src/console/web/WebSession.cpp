@@ -1,72 +1,69 @@
 #include "WebSession.h"
 
+#include <algorithm>
 #include <span>
 
 #include "PageBridge.h"
-#include "ScreenModes.h"
 
 namespace zorkat::web {
 
-namespace {
-
-// The page's terminal is made for the program: exactly 80 x 25, UTF-8, and the VGA palette as
-// 24-bit colour, so every PC colour shows exactly.
-constexpr terminal::RenderStyle pageStyle{terminal::Charset::utf8, terminal::ColourDepth::trueColour};
-
-}  // namespace
-
 WebSession::WebSession()
-    : renderer_(pageStyle, terminal::TerminalSize{screenColumns, screenRows}),
-      keys_(terminal::KeyDecoderOptions{.utf8 = true, .quitByte = 0x1C}) {  // Ctrl-\, as on a terminal
-    showOnPage(terminal::takeOverSequence);
-    renderer_.forgetScreen();
+    : core_(terminal::KeyDecoderOptions{.utf8 = true, .quitByte = 0x1C}, breakRequest()) {  // Ctrl-\, as on a terminal
+    // The page blinks the blinking cells itself (their attribute says which), so a blink phase
+    // changes nothing the module has to paint: the core need not wake it for one.
+    core_.setFrameShown(false);
 }
 
 std::optional<Key> WebSession::waitForKey() {
-    for (;;) {
-        receiveTyping();
-        if (breakRequested()) return std::nullopt;
-        if (auto key = keys_.takeKey()) return key;
-        // Keys typed ahead are taken without showing the frames between them; the screen is
-        // brought up to date before any real wait.
-        if (renderer_.hasUnsentFrame()) repaint();
-        const bool blinking = renderer_.hasBlinkingGlyph();
-        waitForPage(blinking ? static_cast<int>(blink_.untilNextChange(Clock::now()).count()) : -1);
-        // A new blink phase is shown at once, by the page's timer ending the wait.
-        if (blinking && blink_.shownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
+    receiveTyping();
+    return core_.waitForKey(*this);
+}
+
+void WebSession::waitFor(std::optional<Clock::time_point> wakeAt) {
+    int timeoutMs = -1;
+    if (wakeAt) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - Clock::now()).count();
+        timeoutMs = static_cast<int>(std::clamp<decltype(wait)>(wait, 0, 1000));
     }
+    waitForPage(timeoutMs);
+    receiveTyping();
 }
 
 void WebSession::receiveTyping() {
     while (auto typing = takeTyping()) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(typing->data());
-        keys_.receive(std::span(bytes, typing->size()));
+        core_.receive(std::span(bytes, typing->size()), Clock::now());
         // One input event carries whole keys, so a lone Esc at its end is the Esc key: no delay
         // is needed to tell it from the start of a sequence.
-        keys_.endBurst();
-        if (keys_.takeBreak()) breakRequest().raise();
+        core_.endBurst();
     }
 }
 
 void WebSession::discardQueuedKeys() {
     while (takeTyping()) {
     }
-    keys_.discardAll();
+    core_.discardQueuedKeys();
 }
 
 void WebSession::present(const ScreenImage& cells, Cursor cursor) {
-    renderer_.setFrame(cells, cursor);  // sent before the next wait for a key
+    core_.present(cells, cursor);  // sent before the next wait for a key
 }
 
 void WebSession::bell() {
-    if (renderer_.hasUnsentFrame()) repaint();  // what was written before the bell shows first
+    flush();  // what was written before the bell shows first
     ringPageBell();
 }
 
+void WebSession::ringBell() { ringPageBell(); }
+
 void WebSession::flush() {
-    if (renderer_.hasUnsentFrame()) repaint();
+    if (auto blinkShown = core_.takeUnsentPaint(Clock::now())) paint(*blinkShown);
 }
 
-void WebSession::repaint() { showOnPage(renderer_.render(blink_.shownAt(Clock::now()))); }
+// The phase does not matter: the page shows blinking cells in its own phase.
+void WebSession::paint(bool /*blinkShown*/) {
+    const auto changes = changes_.handOver(core_.frame());
+    showCellsOnPage(changes, core_.cursor().column, core_.cursor().row);
+}
 
 }  // namespace zorkat::web
