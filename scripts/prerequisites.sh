@@ -27,11 +27,11 @@ case "$manager:$purpose" in
   pkg:*) packages=(cmake ninja) ;;
 esac
 case "$manager:$purpose" in
-  # The hosting recipes' tests run the real login services and clients: OpenSSH, inetutils'
-  # telnetd and telnet, openbsd-inetd, and systemd-socket-activate from systemd.
   apt:test)
     # bsdutils: script(1), the pseudo-terminal that wine's console runs in for the Windows tests.
     packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev groff-base man-db clang libc++-dev libc++abi-dev googletest mingw-w64 wine wine64 bsdutils)
+    # The hosting recipes' tests run the real login services and clients: OpenSSH, inetutils'
+    # telnetd and telnet, openbsd-inetd, and systemd-socket-activate from systemd.
     packages+=(openssh-server openssh-client inetutils-telnetd inetutils-telnet openbsd-inetd systemd) ;;
   # docs/windows/make-screenshot.sh: the Windows build under wine on a virtual X display.
   apt:screenshot) packages+=(mingw-w64 wine wine64 xvfb x11-apps netpbm) ;;

@@ -35,12 +35,13 @@ void expectNoHostBanner(const std::string& output) {
 
 class TelnetRecipe : public HostedRecipe {
 protected:
-    void call(Daemon& daemon, int port) {
-        ASSERT_TRUE(acceptsConnections(port, 30s)) << daemon.log();
+    // The caller, through the daemon that `command` gives for a port.
+    void call(const std::function<std::vector<std::string>(int port)>& command) {
+        Listening daemon = startListening(command, scratch.path / "daemon.log");
         PtyProgram client;
         client.path = "/usr/bin/telnet";
-        client.arguments = {"127.0.0.1", std::to_string(port)};
-        completeThenDrop(client, daemon, expectNoHostBanner);
+        client.arguments = {"127.0.0.1", std::to_string(daemon.port)};
+        completeThenDrop(client, *daemon.daemon, expectNoHostBanner);
     }
 };
 
@@ -50,12 +51,12 @@ TEST_F(TelnetRecipe, UnderInetd) {
     }
     prepare();
     // The example line, with a port on 127.0.0.1 in place of the telnet port on every address.
-    const int port = freeLoopbackPort();
+    const std::string line = lineAfter(withOurNames(example("inetd-zorkat.conf")), "telnet ");
     const auto config = scratch.path / "inetd.conf";
-    writeWholeFile(config, "127.0.0.1:" + std::to_string(port) + " " +
-                               lineAfter(withOurNames(example("inetd-zorkat.conf")), "telnet ") + "\n");
-    Daemon inetd({"/usr/sbin/inetd", "-d", config.string()}, scratch.path / "inetd.log");
-    call(inetd, port);
+    call([&](int port) {
+        writeWholeFile(config, "127.0.0.1:" + std::to_string(port) + " " + line + "\n");
+        return std::vector<std::string>{"/usr/sbin/inetd", "-d", config.string()};
+    });
 }
 
 TEST_F(TelnetRecipe, UnderASystemdSocketUnit) {
@@ -68,19 +69,18 @@ TEST_F(TelnetRecipe, UnderASystemdSocketUnit) {
     const std::string service = withOurNames(example("zorkat-telnet@.service"));
     ASSERT_EQ(lineAfter(service, "User="), user->name);
     ASSERT_EQ(lineAfter(service, "StandardInput="), "socket");
-
-    const int port = freeLoopbackPort();
-    std::vector<std::string> command{"/usr/bin/setpriv",
-                                     "--reuid=" + std::to_string(user->uid),
-                                     "--regid=" + std::to_string(user->gid),
-                                     "--clear-groups",
-                                     "/usr/bin/systemd-socket-activate",
-                                     "--listen=127.0.0.1:" + std::to_string(port),
-                                     "--accept",
-                                     "--inetd"};
-    for (const std::string& word : splitAtBlanks(lineAfter(service, "ExecStart="))) command.push_back(word);
-    Daemon activator(command, scratch.path / "activate.log");
-    call(activator, port);
+    call([&](int port) {
+        std::vector<std::string> command{"/usr/bin/setpriv",
+                                         "--reuid=" + std::to_string(user->uid),
+                                         "--regid=" + std::to_string(user->gid),
+                                         "--clear-groups",
+                                         "/usr/bin/systemd-socket-activate",
+                                         "--listen=127.0.0.1:" + std::to_string(port),
+                                         "--accept",
+                                         "--inetd"};
+        for (const std::string& word : splitAtBlanks(lineAfter(service, "ExecStart="))) command.push_back(word);
+        return command;
+    });
 }
 
 }  // namespace

@@ -274,6 +274,20 @@ bool acceptsConnections(int port, std::chrono::milliseconds timeout) {
         timeout);
 }
 
+Listening startListening(const std::function<std::vector<std::string>(int port)>& command, const fs::path& log) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Listening listening;
+        listening.port = freeLoopbackPort();
+        listening.daemon = std::make_unique<Daemon>(command(listening.port), log);
+        Daemon& daemon = *listening.daemon;
+        const int port = listening.port;
+        waitFor([&] { return acceptsConnections(port, 0ms) || !daemon.running(); }, 30s);
+        if (daemon.running() && acceptsConnections(port, 0ms)) return listening;
+        if (daemon.running()) break;  // up, but not listening: no other port would help
+    }
+    throw std::runtime_error("the daemon does not listen on 127.0.0.1:\n" + readWholeFile(log));
+}
+
 SshService::SshService(const fs::path& directory, const std::string& matchBlock, const std::string& extra)
     : clientKey_(directory / "client_key") {
     for (const fs::path& key : {directory / "host_key", clientKey_}) {
@@ -287,22 +301,26 @@ SshService::SshService(const fs::path& directory, const std::string& matchBlock,
     // Debian's service makes sshd's empty privilege-separation directory at start; so does this.
     fs::create_directories("/run/sshd");
 
-    port_ = freeLoopbackPort();
     const fs::path config = directory / "sshd_config";
-    writeWholeFile(config, "ListenAddress 127.0.0.1:" + std::to_string(port_) + "\nHostKey " +
-                               (directory / "host_key").string() +
-                               "\nPidFile none\n"
-                               // Without PAM the configuration here is the whole story; the scratch
-                               // directory under /tmp would fail StrictModes' checks of the key file.
-                               "UsePAM no\nStrictModes no\nAuthorizedKeysFile " +
-                               (directory / "authorized_keys").string() +
-                               "\nPasswordAuthentication no\nKbdInteractiveAuthentication no\nLogLevel VERBOSE\n" +
-                               extra + "\n" + matchBlock);
-    const Finished checked = runCommand({"/usr/sbin/sshd", "-t", "-f", config.string()});
-    if (checked.status != 0) throw std::runtime_error("sshd -t refuses the configuration:\n" + checked.output);
-    daemon_.emplace(std::vector<std::string>{"/usr/sbin/sshd", "-D", "-e", "-f", config.string()},
-                    directory / "sshd.log");
-    if (!acceptsConnections(port_, 30s)) throw std::runtime_error("sshd does not listen:\n" + daemon_->log());
+    Listening listening = startListening(
+        [&](int port) {
+            writeWholeFile(config, "ListenAddress 127.0.0.1:" + std::to_string(port) + "\nHostKey " +
+                                       (directory / "host_key").string() +
+                                       "\nPidFile none\n"
+                                       // Without PAM the configuration here is the whole story; the
+                                       // scratch directory under /tmp would fail StrictModes' checks.
+                                       "UsePAM no\nStrictModes no\nAuthorizedKeysFile " +
+                                       (directory / "authorized_keys").string() +
+                                       "\nPasswordAuthentication no\nKbdInteractiveAuthentication no\n"
+                                       "LogLevel VERBOSE\n" +
+                                       extra + "\n" + matchBlock);
+            const Finished checked = runCommand({"/usr/sbin/sshd", "-t", "-f", config.string()});
+            if (checked.status != 0) throw std::runtime_error("sshd -t refuses the configuration:\n" + checked.output);
+            return std::vector<std::string>{"/usr/sbin/sshd", "-D", "-e", "-f", config.string()};
+        },
+        directory / "sshd.log");
+    port_ = listening.port;
+    daemon_ = std::move(listening.daemon);
 }
 
 std::vector<std::string> SshService::clientArguments(const std::string& user) const {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -91,6 +92,16 @@ int freeLoopbackPort();
 // Waits until something accepts connections on 127.0.0.1:`port`.
 bool acceptsConnections(int port, std::chrono::milliseconds timeout);
 
+// A daemon listening on 127.0.0.1, and its port.
+struct Listening {
+    std::unique_ptr<Daemon> daemon;
+    int port = 0;
+};
+// Starts the daemon that `command` gives for a free port and waits until it accepts connections;
+// takes another port if another process took that one first (tests run side by side).
+Listening startListening(const std::function<std::vector<std::string>(int port)>& command,
+                         const std::filesystem::path& log);
+
 // sshd on 127.0.0.1 with a host key and configuration of its own under `directory`: the recipe's
 // Match block appended to a configuration that admits one client key. `extra` goes before the
 // Match block (e.g. limits for many callers at once).
@@ -107,7 +118,7 @@ public:
 private:
     std::filesystem::path clientKey_;
     int port_ = 0;
-    std::optional<Daemon> daemon_;
+    std::unique_ptr<Daemon> daemon_;
 };
 
 // Splits a command line as a unit file's ExecStart= or an inetd.conf line has it: at blanks, no quotes.
