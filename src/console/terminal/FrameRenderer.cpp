@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "SmallWindowNotice.h"
 #include "TextAttribute.h"
 
 namespace zorkat::terminal {
@@ -172,19 +173,10 @@ void FrameRenderer::placeCursor(std::string& out, Cursor cursor) {
 }
 
 std::string FrameRenderer::renderNotice() const {
-    const std::string lines[] = {
-        "Please make this window at least 80 x 25.",
-        "It is " + std::to_string(size_.columns) + " x " + std::to_string(size_.rows) + " now.",
-    };
     std::string out = std::string("\x1b[0m") + hideCursor + "\x1b[2J";
-    const int shownLines = std::min(2, size_.rows);
-    const int top = (size_.rows - shownLines) / 2 + 1;
-    for (int i = 0; i < shownLines; ++i) {
-        const auto width = static_cast<std::size_t>(std::max(0, size_.columns));
-        const std::string text = lines[i].substr(0, width);
-        const int column = (size_.columns - static_cast<int>(text.size())) / 2 + 1;
-        out += cursorMotion(std::nullopt, Place{column, top + i});
-        out += text;
+    for (const NoticeLine& line : smallWindowNotice(size_.columns, size_.rows)) {
+        out += cursorMotion(std::nullopt, Place{line.column, line.row});
+        out += line.text;
     }
     return out;
 }

@@ -114,11 +114,27 @@ void onEndingSignal(int signal) {
     onFatalSignal(signal);
 }
 
+// The fault handlers run here: a stack overflow leaves no room on the stack that overflowed, and
+// the terminal must still be given back. Static, so it exists before any fault.
+alignas(16) std::array<char, 64 * 1024> faultStack{};
+
+void provideFaultStack() {
+    stack_t alternate{};
+    alternate.ss_sp = faultStack.data();
+    alternate.ss_size = faultStack.size();
+    stack_t current{};
+    // An alternate stack someone else set up (a sanitizer's) serves as well.
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+    sigaltstack(&alternate, nullptr);
+}
+
 void install(int signal, void (*handler)(int), int flags) {
     struct sigaction previous {};
     if (sigaction(signal, nullptr, &previous) != 0) return;
-    // A signal ignored by whoever started us (nohup, a door host) stays ignored.
-    if ((handler == onFatalSignal || handler == onEndingSignal) && previous.sa_handler == SIG_IGN) return;
+    // A signal ignored by whoever started us (nohup, a door host) stays ignored: no give-back, no
+    // stop and no end for it.
+    const bool keepsIgnored = handler == onFatalSignal || handler == onEndingSignal || signal == SIGTSTP;
+    if (keepsIgnored && previous.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
@@ -151,7 +167,8 @@ SignalRelay::SignalRelay(const GiveBackPlan& plan, BreakRequest& breaks) {
     for (int s : breakSignals) install(s, onBreakSignal, SA_RESTART);
     install(SIGHUP, onHangUpSignal, SA_RESTART);
     for (int s : eventSignals) install(s, onEventSignal, SA_RESTART);
-    for (int s : faultSignals) install(s, onFatalSignal, 0);
+    provideFaultStack();
+    for (int s : faultSignals) install(s, onFatalSignal, SA_ONSTACK);
     for (int s : endingSignals) install(s, onEndingSignal, SA_RESTART);
     for (int s = SIGRTMIN; s <= SIGRTMAX && handledCount < mostHandled; ++s) install(s, onEndingSignal, SA_RESTART);
     install(SIGPIPE, SIG_IGN, 0);  // a vanished reader shows up as a failed write (EPIPE) instead
