@@ -1,5 +1,7 @@
 #include "FormCycle.h"
 
+#include <variant>
+
 namespace zorkat {
 
 namespace {
@@ -7,22 +9,41 @@ namespace {
 constexpr int reviewPromptRow = 22;
 constexpr int correctionPromptRow = 23;
 
-void askQuestions(Console& console, FormCycle& cycle, const KindSpec& kind, AnswerSheet& sheet) {
-    // One test after the other, so a full pass cascades through every question in order.
-    for (const QuestionSpec& question : kind.questions) {
-        if (cycle.currentQuestion != question.number) continue;
-        console.moveCursor(static_cast<std::uint8_t>(question.column), static_cast<std::uint8_t>(question.row));
-        sheet.setSlot(question.slot, ByteString(question.prefix) + console.readLine());
-        if (!cycle.singleQuestionMode) ++cycle.currentQuestion;
-    }
+void askQuestion(Console& console, const QuestionSpec& question, AnswerSheet& sheet) {
+    console.moveCursor(static_cast<std::uint8_t>(question.column), static_cast<std::uint8_t>(question.row));
+    sheet.setSlot(question.number, ByteString(question.prefix) + console.readLine());
 }
 
-void askNotes(Console& console, const FormCycle& cycle, const KindSpec& kind, AnswerSheet& sheet) {
-    if (cycle.currentQuestion != kind.notes.number) return;
+void askNotes(Console& console, const KindSpec& kind, AnswerSheet& sheet) {
     for (int line = 1; line <= kind.notes.lineCount; ++line) {
         const NoteLinePlace place = noteLinePlace(kind, line);
         console.moveCursor(static_cast<std::uint8_t>(place.column), static_cast<std::uint8_t>(place.row));
         sheet.setSlot(place.slot, ByteString(kind.notes.prefix) + console.readLine());
+    }
+}
+
+// Asks what the number selects (a question, or the whole notes block); false when it selects nothing.
+bool askNumbered(Console& console, const KindSpec& kind, int number, AnswerSheet& sheet) {
+    const QuestionSelection selection = questionNumbered(kind, number);
+    if (const auto* question = std::get_if<const QuestionSpec*>(&selection)) {
+        askQuestion(console, **question, sheet);
+        return true;
+    }
+    if (std::holds_alternative<const NotesBlock*>(selection)) {
+        askNotes(console, kind, sheet);
+        return true;
+    }
+    return false;
+}
+
+// The first pass asks every number in turn, the notes last; a correction asks its number alone.
+void askPass(Console& console, FormCycle& cycle, const KindSpec& kind, AnswerSheet& sheet) {
+    if (cycle.singleQuestionMode) {
+        askNumbered(console, kind, cycle.currentQuestion, sheet);
+        return;
+    }
+    while (askNumbered(console, kind, cycle.currentQuestion, sheet) && cycle.currentQuestion < kind.notes.number) {
+        ++cycle.currentQuestion;
     }
 }
 
@@ -71,8 +92,7 @@ void runFormCycle(Console& console, FormCycle& cycle, const KindSpec& kind, Answ
     sheet.empty();
     for (;;) {
         console.showScreenImage(screenImageFor(kind.formImage));
-        askQuestions(console, cycle, kind, sheet);
-        askNotes(console, cycle, kind, sheet);
+        askPass(console, cycle, kind, sheet);
         reviewScreen(console, kind, sheet);
         if (confirmed(console)) return;
         cycle.currentQuestion = askCorrection(console);

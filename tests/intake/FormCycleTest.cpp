@@ -41,12 +41,12 @@ TEST_P(FullPass, AsksEveryPlaceInOrderAndReviewsAllSlots) {
                                : 44;
         const int row = slot <= static_cast<int>(form.questions.size())
                             ? form.questions[static_cast<std::size_t>(slot - 1)].row
-                            : 15 + slot - form.notes.firstSlot;
+                            : 15 + slot - form.notes.number;
         EXPECT_EQ(rig.waitedAt(key), (Cursor{column, row})) << "slot " << slot;
         key += ("a" + std::to_string(slot) + "\r").size();
     }
     for (int slot = 1; slot <= 20; ++slot) {
-        const bool note = slot >= form.notes.firstSlot;
+        const bool note = slot >= form.notes.number;
         const std::string prefix(note ? form.notes.prefix : form.questions[static_cast<std::size_t>(slot - 1)].prefix);
         EXPECT_EQ(rig.sheet.slot(slot).view(), prefix + "a" + std::to_string(slot));
         // The review: slot i on row i, its number wiped from row hiddenFrom on.
