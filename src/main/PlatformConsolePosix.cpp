@@ -27,6 +27,6 @@ std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions& options) 
 }
 
 // A terminal keeps what was written after the program ends.
-void afterLastWords(int) {}
+void keepOwnConsoleWindowUntilRead(int) {}
 
 }  // namespace zorkat
