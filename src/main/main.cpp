@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
     try {
         const auto edge = zorkat::openPlatformConsole(options);
         outcome = zorkat::runToOutcome(edge->keys(), edge->display(), options.archiveDirectory);
-        edge->finish(outcome.status);
         // Written only once the terminal is given back, so that it stays readable on the normal screen.
-        outcome.stdoutText = edge->forNormalScreen(outcome.stdoutText);
+        edge->finish(outcome.status, outcome.stdoutText);
+        outcome.stdoutText.clear();
     } catch (const std::exception& e) {
         outcome.status = zorkat::statusAfterCrash;
         outcome.failure = e.what();

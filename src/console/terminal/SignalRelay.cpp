@@ -26,7 +26,7 @@ std::atomic<int> endingStatus{-1};
 static_assert(std::atomic<BreakRequest*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // Ctrl-Break from outside.
-constexpr std::array breakSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array breakSignals = {SIGINT, SIGTERM, SIGQUIT};
 // Raised by a fault of the program itself: the terminal is given back and the signal (or a
 // sanitizer's report) takes its course.
 constexpr std::array faultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -79,6 +79,12 @@ void onBreakSignal(int) {
     exitIfEnding();
     if (BreakRequest* target = breakTarget.load()) target->raise();
     notify(SignalEvent::breakRaised);
+}
+
+// The line is gone: the key wait takes what was typed before it, then ends as on a break.
+void onHangUpSignal(int) {
+    exitIfEnding();
+    notify(SignalEvent::hungUp);
 }
 
 void onEventSignal(int signal) {
@@ -159,6 +165,7 @@ SignalRelay::SignalRelay(const GiveBackPlan& plan, BreakRequest& breaks) {
 
     handledCount = 0;
     for (int s : breakSignals) install(s, onBreakSignal, SA_RESTART);
+    install(SIGHUP, onHangUpSignal, SA_RESTART);
     for (int s : eventSignals) install(s, onEventSignal, SA_RESTART);
     provideFaultStack();
     for (int s : faultSignals) install(s, onFatalSignal, SA_ONSTACK);
