@@ -14,29 +14,15 @@
 #include <sstream>
 #include <thread>
 
+#include "FileContents.h"
 #include "PipeRun.h"
 #include "PtyProcess.h"
+#include "ScratchDirectory.h"
 
 namespace zorkat::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct ScratchDirectory {
-    ScratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorkat-door-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~ScratchDirectory() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // One whole Ansi application after the title key: the alias holds code page 437 byte 0x84 (ä).
 const std::string ansiApplication =
@@ -76,7 +62,7 @@ protected:
         EXPECT_FALSE(pty->screen().onAlternateScreen());
     }
 
-    ScratchDirectory scratch;
+    ScratchDirectory scratch{"door"};
     std::optional<PtyProcess> pty;
 };
 
