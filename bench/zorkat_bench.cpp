@@ -276,13 +276,16 @@ LatencyRun typeAndTime(PtySession& program, int keys) {
 }
 
 // The renderer's own work for one small frame (an echoed key), without any I/O: the median over
-// the small frames of the wire session, each rendered after its predecessor.
-double renderMicrosecondsPerSmallFrame() {
+// the small frames of the wire session, each rendered after its predecessor. `skipUnchangedRows`
+// off compares every cell, to weigh what leaving out the unchanged rows saves.
+double renderMicrosecondsPerSmallFrame(bool skipUnchangedRows) {
     const RecordedRun run = recordRun(wireSession());
     const FrameBytes floor = changedGlyphFloor(run.frames);
     std::vector<double> perFrame;
+    terminal::RenderStyle style;
+    style.skipUnchangedRows = skipUnchangedRows;
     for (int pass = 0; pass < 5; ++pass) {
-        terminal::FrameRenderer renderer(terminal::RenderStyle{}, terminal::TerminalSize{});
+        terminal::FrameRenderer renderer(style, terminal::TerminalSize{});
         for (std::size_t i = 0; i < run.frames.size(); ++i) {
             const auto start = Clock::now();
             const std::string bytes = renderer.render(run.frames[i].cells, run.frames[i].cursor, true);
@@ -332,9 +335,13 @@ void measureLatency(Report& report, const Options& options, const std::string& a
         << "| raw-mode echo program | " << fixed(e50, 0) << " | " << fixed(e99, 0) << " |\n"
         << "| ratio | " << fixed(a50 / e50, 2) << " | " << fixed(a99 / e99, 2) << " |\n\n";
     if (silent > 0) out << "**" << silent << " keys got no echo within 1 s.**\n\n";
-    out << "The renderer's own work for such a frame, without I/O: " << fixed(renderMicrosecondsPerSmallFrame(), 1)
-        << " us (median). The program writes each frame with one write(); an echoed letter is the letter's "
-           "own bytes, as from the echo program.\n\n";
+    const double skipping = renderMicrosecondsPerSmallFrame(true);
+    const double everyCell = renderMicrosecondsPerSmallFrame(false);
+    out << "The renderer's own work for such a frame, without I/O: " << fixed(skipping, 1)
+        << " us (median), against " << fixed(everyCell, 1) << " us when every cell is compared instead of "
+        << "leaving out the rows that are as last rendered (ratio " << fixed(everyCell / skipping, 1)
+        << "). The program writes each frame with one write(); an echoed letter is the letter's own bytes, as from "
+           "the echo program.\n\n";
     const bool pass = a50 <= 1.5 * e50 && silent == 0;
     report.summary.push_back({"Key-to-screen p50", fixed(a50, 0) + " us", fixed(e50, 0) + " us (echo)",
                               fixed(a50 / e50, 2), "<= 1.5", verdict(pass)});
@@ -632,16 +639,21 @@ Options parse(int argc, char** argv) {
     return options;
 }
 
-// The browser section of the document at `path`, if it has one: scripts/bench-web writes it, and a
-// run of these benchmarks keeps it rather than dropping the browser's figures.
-std::string browserSectionOf(const std::string& path) {
+// The sections of the document at `path` that other benchmarks write: the browser's
+// (scripts/bench-web) and the many callers' (scripts/bench-callers). A run of these benchmarks keeps
+// them rather than dropping their figures.
+std::string otherSectionsOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::string endMarker = "<!-- end of browser section -->\n";
-    const auto start = text.find("<!-- browser section:");
-    const auto end = text.find(endMarker);
-    if (start == std::string::npos || end == std::string::npos || end < start) return {};
-    return "\n" + text.substr(start, end + endMarker.size() - start);
+    std::string kept;
+    for (const std::string name : {"browser", "callers"}) {
+        const std::string endMarker = "<!-- end of " + name + " section -->\n";
+        const auto start = text.find("<!-- " + name + " section:");
+        const auto end = text.find(endMarker);
+        if (start == std::string::npos || end == std::string::npos || end < start) continue;
+        kept += "\n" + text.substr(start, end + endMarker.size() - start);
+    }
+    return kept;
 }
 
 int run(int argc, char** argv) {
@@ -670,7 +682,7 @@ int run(int argc, char** argv) {
 
     const std::string text = render(report, options);
     std::cout << text << std::flush;
-    if (!options.markdown.empty()) writeFile(options.markdown, text + browserSectionOf(options.markdown));
+    if (!options.markdown.empty()) writeFile(options.markdown, text + otherSectionsOf(options.markdown));
     return 0;
 }
 

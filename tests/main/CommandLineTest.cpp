@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <sstream>
 #include <vector>
 
@@ -121,6 +123,7 @@ TEST(CommandLine, SettlingPrintsToTheRightStreamWithTheRightStatus) {
     EXPECT_EQ(std::get<int>(version.result), 0);
     EXPECT_TRUE(version.out.starts_with("zorkat-app " ZORKAT_VERSION "\n")) << version.out;
     EXPECT_NE(version.out.find("MIT"), std::string::npos);
+    EXPECT_NE(version.out.find("/usr/share/doc/zorkat-app/copyright"), std::string::npos) << "where a package keeps it";
     EXPECT_TRUE(version.err.empty());
 
     const Settled bad = settle({"--colour"});
@@ -132,6 +135,23 @@ TEST(CommandLine, SettlingPrintsToTheRightStreamWithTheRightStatus) {
     ASSERT_TRUE(std::holds_alternative<RunOptions>(run.result));
     EXPECT_EQ(std::get<RunOptions>(run.result).charset, CharsetChoice::cp437);
     EXPECT_TRUE(run.out.empty() && run.err.empty());
+}
+
+// Standard output that takes nothing (a full disk, `> /dev/full`): the text did not arrive.
+TEST(CommandLine, HelpOrVersionThatCannotBeWrittenIsAFailure) {
+    struct Refusing : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    };
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        Refusing refusing;
+        std::ostream out(&refusing);
+        std::ostringstream err;
+        const std::array arguments{"zorkat-app", option};
+        const auto result = settleCommandLine(2, arguments.data(), out, err);
+        EXPECT_EQ(std::get<int>(result), exitOutputError);
+        EXPECT_EQ(err.str(), "zorkat-app: cannot write to standard output\n");
+    }
 }
 
 }  // namespace

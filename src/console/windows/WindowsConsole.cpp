@@ -55,13 +55,14 @@ WindowsConsole::~WindowsConsole() { finish(0); }
 
 void WindowsConsole::setIdleTimeout(std::chrono::seconds timeout) { core_.setIdleTimeout(timeout, Clock::now()); }
 
-void WindowsConsole::finish(int /*exitStatus*/) {
+void WindowsConsole::finish(int /*exitStatus*/, std::string_view lastWords) {
     if (!open_) return;
     // The last frame goes out first ("^C" after a break), unless it is blank: giving the console
     // back erases the screen anyway.
     if (auto blinkShown = core_.takeLastPaint(Clock::now())) paint(*blinkShown);
     guard_.restore();
     open_ = false;
+    write(lastWords);
 }
 
 std::optional<Key> WindowsConsole::waitForKey() { return core_.waitForKey(*this); }

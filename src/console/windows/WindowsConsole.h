@@ -36,11 +36,10 @@ public:
     // IdleTimer::warning before.
     void setIdleTimeout(std::chrono::seconds timeout);
 
-    // The program ends: gives the console back; later frames are no longer shown. Safe to call more
-    // than once.
-    void finish(int exitStatus);
-    // `text` (lines ending CR LF) as it must be written once the console is given back: as it is.
-    [[nodiscard]] std::string forNormalScreen(std::string text) const { return text; }
+    // The program ends: gives the console back, then writes `lastWords` (lines ending CR LF, e.g. a
+    // runtime error's line) as they are; later frames are no longer shown. Safe to call more than
+    // once.
+    void finish(int exitStatus, std::string_view lastWords = {});
 
     // Ctrl-Break, the close event and the end of input raise the break request, which ends the wait.
     std::optional<Key> waitForKey() override;
