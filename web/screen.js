@@ -134,10 +134,9 @@ export class Screen {
     return (row - 1) * columns + (column - 1);
   }
 
-  // Sizes the canvas for `width` x `height` CSS pixels at the device's pixel ratio, showing
-  // `rowsShown` rows' worth of height (more than 25 when a zoomed view shares the space).
-  fit(width, height, deviceScale, rowsShown = rows) {
-    const cellWidth = cellWidthFor(Math.floor(width * deviceScale), Math.floor(height * deviceScale), rowsShown);
+  // Sizes the canvas for cells `cellWidth` device pixels wide (see cellWidthFor) at the device's
+  // pixel ratio, and paints it all.
+  fit(cellWidth, deviceScale) {
     if (cellWidth === this.cellWidth && deviceScale === this.deviceScale) return false;
     this.cellWidth = cellWidth;
     this.cellHeight = 2 * cellWidth;
