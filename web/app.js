@@ -282,7 +282,14 @@ function start() {
 
   statusLine.textContent = "";
   field.focus({ preventScroll: true });
-  window.createZorkatApp({ page }).catch((error) => {
+  // The module compiled by index.html from the start, instantiated with what the program needs.
+  const instantiateWasm = (imports, done) => {
+    window.zorkatModule
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+      .catch((error) => showProblem(`The program could not start: ${error}. Please reload the page.`));
+    return {};
+  };
+  window.createZorkatApp({ page, instantiateWasm }).catch((error) => {
     showProblem(`The program could not start: ${error}. Please reload the page.`);
   });
 }

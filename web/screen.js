@@ -82,6 +82,7 @@ export class Screen {
     this.cursorShown = true;
     this.cellWidth = 0;
     this.cellHeight = 0;
+    this.painted = false;  // whether the program has handed over a frame yet
     this.deviceScale = 1;
     this.fontColumn = [];
     this.fontRow = [];
@@ -110,6 +111,7 @@ export class Screen {
 
   // The cells that changed (4 bytes each: index low, index high, glyph, attribute) and the cursor.
   apply(changes, column, row) {
+    this.painted = true;
     this.blinkShown = this.phaseShown(performance.now());
     this.cursor = { column, row };
     for (let at = 0; at + 3 < changes.length; at += 4) {
@@ -148,8 +150,11 @@ export class Screen {
     // The canvas shows its pixels one to one: its CSS size is its size in device pixels.
     this.canvas.style.width = `${this.canvas.width / deviceScale}px`;
     this.canvas.style.height = `${this.canvas.height / deviceScale}px`;
-    for (let cell = 0; cell < columns * rows; ++cell) this.drawCell(cell);
-    this.pixels.flush();
+    // Before the first frame the screen is black, as a new canvas is: nothing to paint yet.
+    if (this.painted) {
+      for (let cell = 0; cell < columns * rows; ++cell) this.drawCell(cell);
+      this.pixels.flush();
+    }
     this.placeBlinkLayer();
     this.drawBlinkLayer();
     this.afterPaint();
