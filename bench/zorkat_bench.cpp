@@ -639,16 +639,21 @@ Options parse(int argc, char** argv) {
     return options;
 }
 
-// The browser section of the document at `path`, if it has one: scripts/bench-web writes it, and a
-// run of these benchmarks keeps it rather than dropping the browser's figures.
-std::string browserSectionOf(const std::string& path) {
+// The sections of the document at `path` that other benchmarks write: the browser's
+// (scripts/bench-web) and the many callers' (scripts/bench-callers). A run of these benchmarks keeps
+// them rather than dropping their figures.
+std::string otherSectionsOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::string endMarker = "<!-- end of browser section -->\n";
-    const auto start = text.find("<!-- browser section:");
-    const auto end = text.find(endMarker);
-    if (start == std::string::npos || end == std::string::npos || end < start) return {};
-    return "\n" + text.substr(start, end + endMarker.size() - start);
+    std::string kept;
+    for (const std::string name : {"browser", "callers"}) {
+        const std::string endMarker = "<!-- end of " + name + " section -->\n";
+        const auto start = text.find("<!-- " + name + " section:");
+        const auto end = text.find(endMarker);
+        if (start == std::string::npos || end == std::string::npos || end < start) continue;
+        kept += "\n" + text.substr(start, end + endMarker.size() - start);
+    }
+    return kept;
 }
 
 int run(int argc, char** argv) {
@@ -677,7 +682,7 @@ int run(int argc, char** argv) {
 
     const std::string text = render(report, options);
     std::cout << text << std::flush;
-    if (!options.markdown.empty()) writeFile(options.markdown, text + browserSectionOf(options.markdown));
+    if (!options.markdown.empty()) writeFile(options.markdown, text + otherSectionsOf(options.markdown));
     return 0;
 }
 

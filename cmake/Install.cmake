@@ -8,11 +8,33 @@ option(ZORKAT_DEBIAN_LAYOUT "Install as a Debian package wants it: compressed ma
 
 install(TARGETS zorkat-app RUNTIME DESTINATION ${ZORKAT_INSTALL_GAMESDIR})
 
-set(zorkat_docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/door.md ${PROJECT_SOURCE_DIR}/docs/terminal.md)
+# The README as installed: its links lead to the documents beside it (and the licence's file).
+if(ZORKAT_DEBIAN_LAYOUT)
+  set(zorkat_licence_file copyright)
+else()
+  set(zorkat_licence_file LICENSE)
+endif()
+set(zorkat_installed_readme ${PROJECT_BINARY_DIR}/installed/README.md)
+add_custom_command(
+  OUTPUT ${zorkat_installed_readme}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${zorkat_installed_readme}
+          -DLICENCE=${zorkat_licence_file} -P ${PROJECT_SOURCE_DIR}/cmake/InstalledReadme.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/InstalledReadme.cmake
+  VERBATIM)
+add_custom_target(zorkat_installed_readme ALL DEPENDS ${zorkat_installed_readme})
+
+set(zorkat_docs ${zorkat_installed_readme} ${PROJECT_SOURCE_DIR}/docs/door.md ${PROJECT_SOURCE_DIR}/docs/terminal.md)
 set(zorkat_manual ${PROJECT_SOURCE_DIR}/docs/man/zorkat-app.6)
 
-# The door wrapper is an example to copy and edit, so it is installed as a document.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/examples/zorkat-door DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The wrappers are examples to copy and edit, so they go with the documents, but as programs: a
+# copy keeps its mode and runs as it is.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/docs/examples/zorkat-door ${PROJECT_SOURCE_DIR}/docs/examples/zorkat-session
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The hosting recipes' configuration: the OpenSSH Match block, the inetd line, the systemd units.
+set(zorkat_examples ${PROJECT_SOURCE_DIR}/docs/examples)
+install(FILES ${zorkat_examples}/sshd-zorkat.conf ${zorkat_examples}/inetd-zorkat.conf
+              ${zorkat_examples}/zorkat-telnet.socket ${zorkat_examples}/zorkat-telnet@.service
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 if(ZORKAT_DEBIAN_LAYOUT)
   # gzip -9n: the best compression and no time stamp or name inside, as Debian's policy asks.

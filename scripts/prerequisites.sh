@@ -29,10 +29,14 @@ esac
 case "$manager:$purpose" in
   apt:test)
     # bsdutils: script(1), the pseudo-terminal that wine's console runs in for the Windows tests.
-    packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev groff-base man-db clang libc++-dev libc++abi-dev googletest mingw-w64 wine wine64 bsdutils) ;;
+    packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev groff-base man-db clang libc++-dev libc++abi-dev googletest mingw-w64 wine wine64 bsdutils)
+    # The hosting recipes' tests run the real login services and clients: OpenSSH, inetutils'
+    # telnetd and telnet, openbsd-inetd, and systemd-socket-activate from systemd.
+    packages+=(openssh-server openssh-client inetutils-telnetd inetutils-telnet openbsd-inetd systemd) ;;
   # docs/windows/make-screenshot.sh: the Windows build under wine on a virtual X display.
   apt:screenshot) packages+=(mingw-w64 wine wine64 xvfb x11-apps netpbm) ;;
-  apt:bench) packages+=(libncurses-dev pkg-config binutils ncurses-bin) ;;
+  # scripts/bench-callers calls the program through sshd with OpenSSH's client.
+  apt:bench) packages+=(libncurses-dev pkg-config binutils ncurses-bin openssh-server openssh-client) ;;
   # The browser build and its tests: the default build (for the picture compiler and the title
   # the tests compare with), Emscripten, Chromium, Node.js with npm (for xterm.js and
   # puppeteer-core), Python for scripts/serve-web. A Node.js from elsewhere brings its own npm.

@@ -182,7 +182,9 @@ std::string helpText() {
 std::string versionText() {
     return std::string(programName) + " " ZORKAT_VERSION "\n" +
            "Copyright (c) the zorkat-app authors. Free software under the MIT licence: there is NO\n"
-           "WARRANTY. See the LICENSE file.\n";
+           "WARRANTY. The licence is in /usr/share/doc/zorkat-app/copyright once installed as a\n"
+           "package (share/doc/zorkat-app/LICENSE under another install prefix), and in the file\n"
+           "LICENSE with the sources.\n";
 }
 
 }  // namespace zorkat

@@ -123,6 +123,7 @@ TEST(CommandLine, SettlingPrintsToTheRightStreamWithTheRightStatus) {
     EXPECT_EQ(std::get<int>(version.result), 0);
     EXPECT_TRUE(version.out.starts_with("zorkat-app " ZORKAT_VERSION "\n")) << version.out;
     EXPECT_NE(version.out.find("MIT"), std::string::npos);
+    EXPECT_NE(version.out.find("/usr/share/doc/zorkat-app/copyright"), std::string::npos) << "where a package keeps it";
     EXPECT_TRUE(version.err.empty());
 
     const Settled bad = settle({"--colour"});

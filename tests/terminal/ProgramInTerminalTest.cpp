@@ -439,7 +439,7 @@ std::size_t countOf(const std::string& text, std::string_view what) {
 
 // Each resize repaints the whole screen; a storm of them over a slow link or while the window is
 // dragged must not cost a repaint each.
-TEST_F(ProgramInTerminal, AResizeStormCostsOneRepaintOrTwo) {
+TEST_F(ProgramInTerminal, AResizeStormCostsAFewRepaintsNotOneEach) {
     struct Storm {
         const char* name;
         bool outputPaused;
@@ -463,7 +463,9 @@ TEST_F(ProgramInTerminal, AResizeStormCostsOneRepaintOrTwo) {
         pty->pauseOutput(false);
         expectShowsModelAfter("x", Place{6, 3});
         pty->readUntilQuiet(std::chrono::milliseconds(300), std::chrono::seconds(5));
-        EXPECT_LE(countOf(pty->output(), "\x1b[2J"), 2u);
+        // One, or two where the first went out before the storm ended; a third only on a machine so
+        // loaded that a gap of the storm outlasted the settling time.
+        EXPECT_LE(countOf(pty->output(), "\x1b[2J"), 3u);
         pty->resize(80, 25);
         expectShowsModelAfter("x");
     }

@@ -72,8 +72,8 @@ const T& pick(Random& random, const T (&choices)[N]) {
 }
 
 // Text for an answer. Never N or n: at the review either asks for a number, and what follows
-// would then be read as one; a word that is not a number there ends the program with error 106,
-// a documented end but not one this soak is after. Corrections come as whole tokens instead.
+// would then be read as the entry, which selects nothing unless it is one. Corrections come as
+// whole tokens instead.
 std::string answerText(Random& random) {
     constexpr std::string_view ascii = "aBcZeyYq07 .#$-~'\"";
     static const char* const glyphs[] = {

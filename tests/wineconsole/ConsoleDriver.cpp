@@ -3,6 +3,7 @@
 // console, types keys into the console's input as key records and reads the active screen buffer
 // with ReadConsoleOutputW, as a person would see it. It follows a script of steps, one a line:
 //
+//   make-directory NAME     makes a directory NAME in the work directory (a file that cannot be made)
 //   start [ARGUMENTS]       starts the program with the arguments
 //   type TEXT               types the rest of the line, character by character
 //   key NAME [COUNT]        Enter, Esc, Space, Up, Down or Backspace, COUNT times
@@ -11,6 +12,7 @@
 //   break                   Ctrl-Break, as the key record the keyboard gives (wine's console in a
 //                           terminal sends no break event of its own)
 //   expect-text TEXT        some row of the screen shows TEXT
+//   expect-no-text TEXT     no row shows TEXT now (for a screen that no longer changes)
 //   expect-at C R TEXT      TEXT stands at column C of row R (1-based, the buffer's own cells)
 //   expect-blank C R        the cell at column C of row R is a blank
 //   expect-attribute C R A  the cell at column C of row R has attribute A (hexadecimal)
@@ -159,6 +161,8 @@ private:
         std::istringstream args(rest);
 
         if (verb == "start") return start(rest);
+        if (verb == "make-directory")
+            return CreateDirectoryW((workDirectory_ + L"\\" + wide(rest)).c_str(), nullptr) != 0;
         if (verb == "type") return typeText(wide(rest));
         if (verb == "key") {
             std::string name;
@@ -183,6 +187,14 @@ private:
                 }
                 return false;
             });
+        }
+        if (verb == "expect-no-text") {
+            const Screen screen = readActiveScreen();
+            const std::wstring text = wide(rest);
+            for (int r = 1; r <= screen.rows; ++r) {
+                if (screen.row(r).find(text) != std::wstring::npos) return false;
+            }
+            return screen.read;
         }
         if (verb == "expect-at") {
             int column = 0, row = 0;

@@ -267,7 +267,7 @@ void TerminalSession::flushBacklog() {
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
             lastOutputProgress_ = Clock::now();
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
             break;  // the terminal does not read now: the rest waits
         } else if (n < 0 && errno != EINTR) {
             // Nobody reads any more (EPIPE, EIO after a hang-up): the keys already typed are used,
