@@ -37,9 +37,13 @@ void FrameRenderer::setFrame(const ScreenImage& cells, Cursor cursor) {
     unsent_ = true;
     anyBlinkingGlyph_ = false;
     blank_ = true;
+    lastRowSpared_ = cursor.row != screenRows;
     for (std::size_t at = 0; at < cells.size(); at += 2) {
+        const bool onLastRow = at >= cellOffset(1, screenRows);
+        if (onLastRow && backgroundOf(cells[at + 1]) != colour::black) lastRowSpared_ = false;
         if (isBlankGlyph(cells[at])) continue;
         blank_ = false;
+        if (onLastRow) lastRowSpared_ = false;
         if (blinks(cells[at + 1])) anyBlinkingGlyph_ = true;
     }
 }
@@ -49,10 +53,15 @@ std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool 
     return render(blinkShown);
 }
 
-bool FrameRenderer::tooSmall() const { return size_.columns < screenColumns || size_.rows < screenRows; }
+bool FrameRenderer::tooSmall() const {
+    if (size_.columns < screenColumns || size_.rows < screenRows - 1) return true;
+    return size_.rows < screenRows && !lastRowSpared_;
+}
+
+int FrameRenderer::shownRows() const { return std::min(size_.rows, screenRows); }
 
 Place FrameRenderer::origin() const {
-    return {(size_.columns - screenColumns) / 2 + 1, (size_.rows - screenRows) / 2 + 1};
+    return {(size_.columns - screenColumns) / 2 + 1, (size_.rows - shownRows()) / 2 + 1};
 }
 
 bool FrameRenderer::looksSame(const ShownCell& shown, const ShownCell& wanted) const {
@@ -135,7 +144,7 @@ std::string FrameRenderer::render(bool blinkShown) {
     // most frames (an echoed key) change one row.
     const bool sameBlinkPhase = lastFrame_ && lastBlinkShown_ == blinkShown;
     constexpr std::size_t rowBytes = 2 * screenColumns;
-    for (int row = 0; row < screenRows; ++row) {
+    for (int row = 0; row < shownRows(); ++row) {
         const std::size_t rowStart = static_cast<std::size_t>(row) * rowBytes;
         if (sameBlinkPhase && std::equal(cells.begin() + static_cast<std::ptrdiff_t>(rowStart),
                                          cells.begin() + static_cast<std::ptrdiff_t>(rowStart + rowBytes),

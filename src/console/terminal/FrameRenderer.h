@@ -53,6 +53,8 @@ public:
     [[nodiscard]] bool frameIsBlank() const { return blank_; }
     // The blink phase of the last render.
     [[nodiscard]] bool renderedBlinkShown() const { return lastBlinkShown_; }
+    // The terminal cannot show the frame: the notice is shown instead. A terminal one row short
+    // (80 x 24, as most open) shows frames whose row 25 is blank and does not hold the cursor.
     [[nodiscard]] bool tooSmall() const;
     // Where the console's top left cell lands: centred, at the origin in an 80 x 25 terminal.
     [[nodiscard]] Place origin() const;
@@ -70,6 +72,7 @@ private:
 
     [[nodiscard]] bool looksSame(const ShownCell& shown, const ShownCell& wanted) const;
     [[nodiscard]] bool penDraws(const ShownCell& cell) const;  // the pen as it is draws this cell alike
+    [[nodiscard]] int shownRows() const;                        // 24 in a terminal one row short
     void moveTo(std::string& out, Place to, int rowIndex);
     void setPen(std::string& out, const ShownCell& cell);
     std::string renderNotice() const;
@@ -82,6 +85,7 @@ private:
     bool unsent_ = false;
     bool anyBlinkingGlyph_ = false;
     bool blank_ = true;
+    bool lastRowSpared_ = false;  // row 25 shows nothing (blanks on black) and holds no cursor
     std::array<std::optional<ShownCell>, screenColumns * screenRows> shown_{};  // the front buffer
     std::optional<ScreenImage> lastFrame_;                                      // what the shown cells were drawn from
     bool lastBlinkShown_ = true;
