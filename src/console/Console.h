@@ -67,8 +67,8 @@ private:
     void putText(const ByteString& text);
     void newRow();  // the cursor one row down, scrolling on row 25
     void scrollUp();
-    void checkBreak();           // acts on a raised break request: "^C", CR LF, then stops
-    std::uint8_t nextKeyCode();  // one key from the queue, scan code handling, no break check
+    void checkBreak();            // acts on a raised break request: "^C", CR LF, then stops
+    std::uint8_t nextKeyCode();   // one key from the queue, scan code handling, no break check
     bool counts(const Key& key);  // follows the paste marks: false for a mark and a refused pasted key
 
     // Line editor steps.

@@ -46,7 +46,7 @@ ModelState modelAfter(const std::string& typed, const std::filesystem::path& dir
     decoder.receive(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
     decoder.endBurst();
     ConsoleRig rig;
-    while (auto key = decoder.takeKey()) rig.keys.press(key->character, key->scan);
+    while (auto key = decoder.takeKey()) rig.keys.press(key->character, key->scan, key->mark);
 
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(directory);
@@ -248,6 +248,23 @@ TEST_F(ProgramInTerminal, TypeAheadOfAWholeSessionInOneWrite) {
     EXPECT_EQ(written.size(), 383u);
     EXPECT_NE(written.find("\r\nALiAS: Zed\r\nABBREViATION: ZD\r\n"), std::string::npos);
     EXPECT_NE(written.find("\r\nNOTE: Hello\r\n"), std::string::npos);
+}
+
+// Bracketed paste is on while the program runs: a pasted application with its Y fills every answer
+// but stops at the review, which waits for a typed key.
+TEST_F(ProgramInTerminal, APastedApplicationWaitsForATypedConfirmation) {
+    start();
+    const std::string pasted = "\x1b[200~Zed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\rY\x1b[201~";
+    pty->type("x \r" + pasted);
+    expectShowsModelAfter("x \r" + pasted);
+    EXPECT_EQ(rowOf(pty->screen(), 22), "Is this info correct (Y/N):");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path / "ANSI.APP"));
+    pty->type("Y\x1b");
+    EXPECT_EQ(pty->waitForExit(), 0);
+    EXPECT_EQ(std::filesystem::file_size(scratch.path / "ANSI.APP"), 383u);
+    const std::string& output = pty->output();
+    EXPECT_LT(output.find("\x1b[?1049h"), output.find("\x1b[?2004h"));
+    EXPECT_TRUE(output.ends_with("\x1b[?2004l\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l"));
 }
 
 TEST_F(ProgramInTerminal, KeysTypedBeforeTheTakeoverKeepTheirEnter) {

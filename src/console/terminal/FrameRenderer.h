@@ -72,7 +72,7 @@ private:
 
     [[nodiscard]] bool looksSame(const ShownCell& shown, const ShownCell& wanted) const;
     [[nodiscard]] bool penDraws(const ShownCell& cell) const;  // the pen as it is draws this cell alike
-    [[nodiscard]] int shownRows() const;                        // 24 in a terminal one row short
+    [[nodiscard]] int shownRows() const;                       // 24 in a terminal one row short
     void moveTo(std::string& out, Place to, int rowIndex);
     void setPen(std::string& out, const ShownCell& cell);
     std::string renderNotice() const;

@@ -50,7 +50,7 @@ GiveBackPlan giveBackPlanFor(int inputFd, const std::optional<termios>& mode, in
     plan.inputFd = inputFd;
     plan.inputMode = mode;
     plan.outputFd = outputFd;
-    plan.bytes = giveBackSequence;
+    plan.bytes = giveBackWithPasteMarks;
     if (outputFd == originalOutputFd) {  // the output's own description was set non-blocking
         const int flags = fcntl(outputFd, F_GETFL);
         if (flags != -1) {
@@ -127,11 +127,11 @@ void TerminalSession::takeTerminal() {
     tookOverBefore_ = true;
     signals_.setTerminalGivenBack(false);
     renderer_.forgetScreen();
-    write(takeOverSequence, Clock::now() + giveBackPatience);
+    write(takeOverWithPasteMarks, Clock::now() + giveBackPatience);
 }
 
 void TerminalSession::giveTerminalBack(Clock::time_point deadline) {
-    write(giveBackSequence, deadline);
+    write(giveBackWithPasteMarks, deadline);
     if (originalInputMode_) tcsetattr(inputFd_, TCSANOW, &*originalInputMode_);
     signals_.setTerminalGivenBack(true);
 }
