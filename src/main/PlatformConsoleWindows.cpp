@@ -10,12 +10,14 @@
 
 namespace zorkat {
 
-// The Windows console always takes UTF-8 and has no idle timer: --charset and --idle-timeout are
-// for terminals and doors, and are accepted and ignored here.
-std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions&) {
+// The Windows console always takes UTF-8: --charset is for terminals and doors, and is accepted
+// and ignored here.
+std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions& options) {
     // What goes to standard output afterwards already ends its lines with CR LF: no translation.
     _setmode(_fileno(stdout), _O_BINARY);
-    return std::make_unique<PlatformConsoleOf<windows::WindowsConsole>>();
+    auto console = std::make_unique<PlatformConsoleOf<windows::WindowsConsole>>();
+    if (options.idleTimeout) console->edge().setIdleTimeout(*options.idleTimeout);
+    return console;
 }
 
 // Started by a double-click, the program has a console window of its own, which Windows closes the

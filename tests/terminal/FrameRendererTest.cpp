@@ -246,7 +246,8 @@ TEST(FrameRenderer, OneRowShortShowsFramesWhoseLastRowIsBlank) {
             ScreenImage image = spared;
             put(image, c.column, 25, c.glyph, c.attribute);
             rig.show(image, c.cursor);
-            EXPECT_EQ(rig.renderer.tooSmall(), !c.shown);
+            EXPECT_FALSE(rig.renderer.tooSmall());
+            EXPECT_EQ(rig.renderer.tooSmallFor(image, c.cursor), !c.shown);
             if (c.shown) {
                 EXPECT_EQ(rig.renderer.origin(), (Place{(columns - 80) / 2 + 1, 1}));
                 EXPECT_EQ(rig.differences(image), std::vector<std::string>{});
@@ -257,7 +258,6 @@ TEST(FrameRenderer, OneRowShortShowsFramesWhoseLastRowIsBlank) {
                           static_cast<std::size_t>((columns - 41) / 2));
                 // The frame comes back whole once row 25 is blank again.
                 rig.show(spared, Cursor{5, 24});
-                EXPECT_FALSE(rig.renderer.tooSmall());
                 EXPECT_EQ(rig.differences(spared), std::vector<std::string>{});
             }
         }

@@ -27,35 +27,20 @@ void FrameRenderer::forgetScreen() {
     cursorVisible_ = false;
     pen_ = Pen{};
     terminalCursor_.reset();
-    unsent_ = haveFrame_;
 }
 
-void FrameRenderer::setFrame(const ScreenImage& cells, Cursor cursor) {
-    wanted_ = cells;
-    wantedCursor_ = cursor;
-    haveFrame_ = true;
-    unsent_ = true;
-    anyBlinkingGlyph_ = false;
-    blank_ = true;
-    lastRowSpared_ = cursor.row != screenRows;
-    for (std::size_t at = 0; at < cells.size(); at += 2) {
-        const bool onLastRow = at >= cellOffset(1, screenRows);
-        if (onLastRow && backgroundOf(cells[at + 1]) != colour::black) lastRowSpared_ = false;
-        if (isBlankGlyph(cells[at])) continue;
-        blank_ = false;
-        if (onLastRow) lastRowSpared_ = false;
-        if (blinks(cells[at + 1])) anyBlinkingGlyph_ = true;
+bool FrameRenderer::tooSmall() const { return size_.columns < screenColumns || size_.rows < screenRows - 1; }
+
+bool FrameRenderer::tooSmallFor(const ScreenImage& cells, Cursor cursor) const {
+    if (tooSmall()) return true;
+    if (size_.rows >= screenRows) return false;
+    // One row short: row 25 may go unseen only while it shows nothing (blanks on black).
+    if (cursor.row == screenRows) return true;
+    for (int column = 1; column <= screenColumns; ++column) {
+        const std::size_t at = cellOffset(column, screenRows);
+        if (!isBlankGlyph(cells[at]) || backgroundOf(cells[at + 1]) != colour::black) return true;
     }
-}
-
-std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool blinkShown) {
-    setFrame(cells, cursor);
-    return render(blinkShown);
-}
-
-bool FrameRenderer::tooSmall() const {
-    if (size_.columns < screenColumns || size_.rows < screenRows - 1) return true;
-    return size_.rows < screenRows && !lastRowSpared_;
+    return false;
 }
 
 int FrameRenderer::shownRows() const { return std::min(size_.rows, screenRows); }
@@ -112,12 +97,8 @@ void FrameRenderer::moveTo(std::string& out, Place to, int rowIndex) {
     terminalCursor_ = to;
 }
 
-std::string FrameRenderer::render(bool blinkShown) {
-    if (!haveFrame_) return {};
-    unsent_ = false;
-    const ScreenImage& cells = wanted_;
-    const Cursor cursor = wantedCursor_;
-    if (tooSmall()) {
+std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool blinkShown) {
+    if (tooSmallFor(cells, cursor)) {
         if (noticeShown_) return {};
         noticeShown_ = true;
         repaintAll_ = true;

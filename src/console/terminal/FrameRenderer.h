@@ -1,6 +1,6 @@
 #pragma once
-// Turns console frames into terminal output. It alone keeps both sides of the picture: the frame the
-// terminal should show (the back buffer) and what it shows now (the front buffer). A render sends
+// Turns console frames into terminal output: the escape-sequence painter of EdgeCore's frames. It
+// keeps what the terminal shows now (the front buffer); a render compares the frame with it and sends
 // only the cells that differ, with the fewest colour changes and cursor moves, as one string written
 // in one go. Pure: no file descriptors, no clock.
 #include <array>
@@ -36,26 +36,15 @@ public:
     // the next render repaints everything and moves the cursor absolutely.
     void forgetScreen();
 
-    // The frame the terminal should show from the next render on.
-    void setFrame(const ScreenImage& cells, Cursor cursor);
-    // The output that makes the terminal show the frame set last. Blinking cells show their glyph
-    // when `blinkShown`, otherwise only their background. Empty before the first frame.
-    std::string render(bool blinkShown);
-    // Both steps at once.
+    // The output that makes the terminal show `cells` with the cursor at `cursor`. Blinking cells
+    // show their glyph when `blinkShown`, otherwise only their background.
     std::string render(const ScreenImage& cells, Cursor cursor, bool blinkShown);
 
-    [[nodiscard]] bool hasFrame() const { return haveFrame_; }
-    // A frame was set that no render has sent yet.
-    [[nodiscard]] bool hasUnsentFrame() const { return unsent_; }
-    // The frame has a visible glyph that blinks, so the blink phase changes what is shown.
-    [[nodiscard]] bool hasBlinkingGlyph() const { return anyBlinkingGlyph_; }
-    // The frame shows nothing but blank cells.
-    [[nodiscard]] bool frameIsBlank() const { return blank_; }
-    // The blink phase of the last render.
-    [[nodiscard]] bool renderedBlinkShown() const { return lastBlinkShown_; }
-    // The terminal cannot show the frame: the notice is shown instead. A terminal one row short
-    // (80 x 24, as most open) shows frames whose row 25 is blank and does not hold the cursor.
+    // Too small for any frame: the notice shows instead.
     [[nodiscard]] bool tooSmall() const;
+    // Too small for `cells` with the cursor at `cursor`. One row short (80 x 24, as most terminals
+    // open) is enough for a frame whose row 25 is blank and does not hold the cursor.
+    [[nodiscard]] bool tooSmallFor(const ScreenImage& cells, Cursor cursor) const;
     // Where the console's top left cell lands: centred, at the origin in an 80 x 25 terminal.
     [[nodiscard]] Place origin() const;
 
@@ -79,13 +68,6 @@ private:
 
     RenderStyle style_;
     TerminalSize size_;
-    ScreenImage wanted_{};  // the back buffer
-    Cursor wantedCursor_{};
-    bool haveFrame_ = false;
-    bool unsent_ = false;
-    bool anyBlinkingGlyph_ = false;
-    bool blank_ = true;
-    bool lastRowSpared_ = false;  // row 25 shows nothing (blanks on black) and holds no cursor
     std::array<std::optional<ShownCell>, screenColumns * screenRows> shown_{};  // the front buffer
     std::optional<ScreenImage> lastFrame_;                                      // what the shown cells were drawn from
     bool lastBlinkShown_ = true;

@@ -63,8 +63,6 @@ GiveBackPlan giveBackPlanFor(int inputFd, const std::optional<termios>& mode, in
 
 }  // namespace
 
-TerminalSession::TerminalSession(int inputFd, int outputFd) : TerminalSession(inputFd, outputFd, charsetOfLocale()) {}
-
 TerminalSession::TerminalSession(int inputFd, int outputFd, Charset charset)
     : inputFd_(withStandardDescriptorsReserved(inputFd)),
       outputFd_(outputFd),
@@ -73,15 +71,16 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, Charset charset)
       originalInputMode_(currentModeOf(inputFd, inputIsTerminal_)),
       charset_(charset),
       output_(outputFd),
+      core_(keyOptionsFor(charset_, originalInputMode_), breakRequest()),
       renderer_(RenderStyle{charset_, colourDepthOf(std::getenv("COLORTERM"))}, sizeOf(outputFd, outputIsTerminal_)),
-      keys_(keyOptionsFor(charset_, originalInputMode_)),
       signals_(giveBackPlanFor(inputFd, originalInputMode_, output_.fd(), outputFd), breakRequest()) {
+    core_.setFrameShown(!renderer_.tooSmall());
     takeTerminal();
 }
 
 TerminalSession::~TerminalSession() { close(); }
 
-void TerminalSession::setIdleTimeout(std::chrono::seconds timeout) { idle_ = IdleTimer(timeout, Clock::now()); }
+void TerminalSession::setIdleTimeout(std::chrono::seconds timeout) { core_.setIdleTimeout(timeout, Clock::now()); }
 
 void TerminalSession::finish(int exitStatus) {
     signals_.ending(exitStatus);
@@ -93,8 +92,8 @@ void TerminalSession::close() {
     // The last frame goes out first ("^C" after a break), unless it is blank: giving the terminal
     // back erases the screen anyway. Both wait for a terminal that does not read only so long.
     const Clock::time_point deadline = Clock::now() + giveBackPatience;
-    if (renderer_.hasUnsentFrame() && !renderer_.frameIsBlank()) {
-        write(renderer_.render(blink_.shownAt(Clock::now())), deadline);
+    if (auto blinkShown = core_.takeLastPaint(Clock::now())) {
+        write(renderer_.render(core_.frame(), core_.cursor(), *blinkShown), deadline);
     }
     giveTerminalBack(deadline);
     open_ = false;
@@ -127,6 +126,7 @@ void TerminalSession::takeTerminal() {
     tookOverBefore_ = true;
     signals_.setTerminalGivenBack(false);
     renderer_.forgetScreen();
+    core_.screenForgotten();
     write(takeOverWithPasteMarks, Clock::now() + giveBackPatience);
 }
 
@@ -136,78 +136,43 @@ void TerminalSession::giveTerminalBack(Clock::time_point deadline) {
     signals_.setTerminalGivenBack(true);
 }
 
-std::optional<Key> TerminalSession::waitForKey() {
-    for (;;) {
-        if (breakRequested()) return std::nullopt;
-        if (auto key = keys_.takeKey()) return key;
-        if (inputEnded_) {
-            keys_.endBurst();
-            if (auto key = keys_.takeKey()) return key;
-        }
-        if (inputEnded_ || idleTimeoutReached()) {
-            // The terminal or the connection is gone, or the caller is: end as a break would.
-            breakRequest().raise();
-            return std::nullopt;
-        }
-        // Keys typed ahead are taken without showing the frames between them; the screen is
-        // brought up to date before any real wait.
-        if (renderer_.hasUnsentFrame()) repaint();
-        if (breakRequested()) return std::nullopt;
-        waitForEvent();
-    }
-}
+std::optional<Key> TerminalSession::waitForKey() { return core_.waitForKey(*this); }
 
 void TerminalSession::discardQueuedKeys() {
-    keys_.discardAll();
+    core_.discardQueuedKeys();
     if (inputIsTerminal_) tcflush(inputFd_, TCIFLUSH);
 }
 
 void TerminalSession::present(const ScreenImage& cells, Cursor cursor) {
-    renderer_.setFrame(cells, cursor);  // sent before the next wait for a key
+    core_.present(cells, cursor);  // sent before the next wait for a key
 }
 
 void TerminalSession::bell() {
-    if (renderer_.hasUnsentFrame()) repaint();  // what was written before the bell shows first
-    write("\a");
+    // What was written before the bell shows first.
+    if (auto blinkShown = core_.takeUnsentPaint(Clock::now())) paint(*blinkShown);
+    ringBell();
 }
 
-void TerminalSession::repaint() {
-    if (!open_) return;
-    write(renderer_.render(blink_.shownAt(Clock::now())));
+void TerminalSession::paint(bool blinkShown) {
+    if (open_) write(renderer_.render(core_.frame(), core_.cursor(), blinkShown));
 }
 
-bool TerminalSession::idleTimeoutReached() {
-    switch (idle_.check(Clock::now())) {
-        case IdleTimer::Due::nothing: return false;
-        case IdleTimer::Due::bell: bell(); return false;
-        case IdleTimer::Due::end: return true;
-    }
-    return false;
-}
+void TerminalSession::ringBell() { write("\a"); }
 
-std::optional<std::chrono::milliseconds> TerminalSession::keyWaitTimeoutAt(Clock::time_point now) const {
-    std::optional<Clock::time_point> deadline;
-    auto consider = [&deadline](Clock::time_point t) { deadline = deadline ? std::min(*deadline, t) : t; };
-    if (keys_.hasUnfinishedSequence()) consider(lastInputAt_ + escapeDelay);
-    if (renderer_.hasBlinkingGlyph() && !renderer_.tooSmall()) {
-        consider(now + blink_.untilNextChange(now));
-    }
-    if (auto idleDeadline = idle_.nextDeadline()) consider(*idleDeadline);
-    if (!deadline) return std::nullopt;
-    return std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now), std::chrono::milliseconds{0},
-                      std::chrono::milliseconds{1000});
-}
-
-void TerminalSession::waitForEvent() {
+void TerminalSession::waitFor(std::optional<Clock::time_point> wakeAt) {
     std::array<Watch, 2> watches{{{signals_.wakeFd(), false}, {inputEnded_ ? -1 : inputFd_, false}}};
-    const bool waited = pendingEvents_.empty() ? waitUntilReady(watches, keyWaitTimeoutAt(Clock::now())) : true;
-    if (!waited) inputEnded_ = true;  // nothing left to wait on without spinning
+    std::optional<std::chrono::milliseconds> timeout;
+    if (wakeAt) {
+        timeout = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - Clock::now()),
+                             std::chrono::milliseconds{0}, std::chrono::milliseconds{1000});
+    }
+    const bool waited = pendingEvents_.empty() ? waitUntilReady(watches, timeout) : true;
+    if (!waited) {  // nothing left to wait on without spinning
+        inputEnded_ = true;
+        core_.hangUp();
+    }
     if (watches[0].ready || !pendingEvents_.empty()) handleSignalEvents();
     if (watches[1].ready) readInput();
-
-    if (keys_.hasUnfinishedSequence() && Clock::now() - lastInputAt_ >= escapeDelay) keys_.endBurst();
-    // A new blink phase is shown at once; a key alone changes nothing until the console presents.
-    if (renderer_.hasBlinkingGlyph() && blink_.shownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
 }
 
 void TerminalSession::readInput() {
@@ -218,12 +183,10 @@ void TerminalSession::readInput() {
         std::replace(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(cooked), std::uint8_t{10},
                      std::uint8_t{13});
         cookedBytesLeft_ -= cooked;
-        keys_.receive(std::span(buffer.data(), static_cast<std::size_t>(n)));
-        lastInputAt_ = Clock::now();
-        idle_.restart(lastInputAt_);
-        if (keys_.takeBreak()) breakRequest().raise();
+        core_.receive(std::span(buffer.data(), static_cast<std::size_t>(n)), Clock::now());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         inputEnded_ = true;  // end of file, or EIO once the terminal has hung up
+        core_.hangUp();
     }
 }
 
@@ -236,7 +199,8 @@ void TerminalSession::handleSignalEvents() {
             case SignalEvent::breakRaised: break;  // the handler raised it already; the wait loop sees it
             case SignalEvent::resized:
                 renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
-                repaint();
+                core_.setFrameShown(!renderer_.tooSmall());
+                core_.screenForgotten();
                 break;
             case SignalEvent::suspend: suspend(); break;
             case SignalEvent::resumed:
@@ -258,9 +222,9 @@ void TerminalSession::suspend() {
 }
 
 void TerminalSession::resume() {
-    takeTerminal();
     renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
-    repaint();
+    core_.setFrameShown(!renderer_.tooSmall());
+    takeTerminal();
 }
 
 void TerminalSession::write(std::string_view bytes, Deadline deadline) {

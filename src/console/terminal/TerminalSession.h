@@ -9,27 +9,21 @@
 #include <string_view>
 #include <vector>
 
-#include "BlinkClock.h"
 #include "Descriptors.h"
 #include "Display.h"
+#include "EdgeCore.h"
 #include "FrameRenderer.h"
-#include "IdleTimer.h"
 #include "KeySource.h"
 #include "SignalRelay.h"
-#include "TypedKeys.h"
 
 namespace zorkat::terminal {
 
-class TerminalSession final : public KeySource, public Display {
+class TerminalSession final : public KeySource, public Display, private EdgePort {
 public:
     using Clock = std::chrono::steady_clock;
-    // A lone Esc is the Esc key once this long has passed without the rest of a sequence.
-    static constexpr std::chrono::milliseconds escapeDelay{50};
     // How long the terminal is given to take the give-back bytes when it does not read.
     static constexpr std::chrono::milliseconds giveBackPatience{500};
 
-    // The character set chosen by the locale.
-    TerminalSession(int inputFd, int outputFd);
     // Glyphs go out, and typed text is read, in `charset` whatever the locale says.
     TerminalSession(int inputFd, int outputFd, Charset charset);
     ~TerminalSession() override;
@@ -58,20 +52,21 @@ public:
 private:
     using Deadline = std::optional<Clock::time_point>;
 
+    // The edge's half of the key wait (EdgePort).
+    void paint(bool blinkShown) override;
+    void ringBell() override;
+    void waitFor(std::optional<Clock::time_point> wakeAt) override;
+
     void takeTerminal();
     void giveTerminalBack(Clock::time_point deadline);
-    void waitForEvent();
-    [[nodiscard]] bool idleTimeoutReached();
     void handleSignalEvents();
     void suspend();
     void resume();  // takes the terminal again after a stop and repaints
     void readInput();
-    void repaint();
     // Writes `bytes`, waiting for a terminal that does not read until `deadline`, or for a frame (no
     // deadline) until a break request; either is dropped once nobody reads the output at all.
     void write(std::string_view bytes, Deadline deadline = std::nullopt);
     void waitForOutputRoom(Deadline deadline);
-    [[nodiscard]] std::optional<std::chrono::milliseconds> keyWaitTimeoutAt(Clock::time_point now) const;
 
     int inputFd_;
     int outputFd_;
@@ -80,20 +75,17 @@ private:
     std::optional<termios> originalInputMode_;
     Charset charset_;
     NonBlockingOutput output_;
+    EdgeCore core_;
     FrameRenderer renderer_;
-    TypedKeys keys_;
     SignalRelay signals_;
     std::vector<SignalEvent> pendingEvents_;  // taken while waiting to write, handled by the key wait
     bool open_ = true;
-    bool inputEnded_ = false;
+    bool inputEnded_ = false;  // nothing more to read: the core knows it as a hang-up
     bool outputBroken_ = false;
     bool tookOverBefore_ = false;
     // Bytes typed before the first take-over, which the terminal's line settings have already
     // turned CR into LF: their LFs are Enter.
     std::size_t cookedBytesLeft_ = 0;
-    Clock::time_point lastInputAt_{};
-    IdleTimer idle_;
-    BlinkClock blink_;
 };
 
 }  // namespace zorkat::terminal

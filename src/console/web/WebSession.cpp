@@ -1,5 +1,6 @@
 #include "WebSession.h"
 
+#include <algorithm>
 #include <span>
 
 #include "PageBridge.h"
@@ -16,57 +17,59 @@ constexpr terminal::RenderStyle pageStyle{terminal::Charset::utf8, terminal::Col
 }  // namespace
 
 WebSession::WebSession()
-    : renderer_(pageStyle, terminal::TerminalSize{screenColumns, screenRows}),
-      keys_(terminal::KeyDecoderOptions{.utf8 = true, .quitByte = 0x1C}) {  // Ctrl-\, as on a terminal
+    : core_(terminal::KeyDecoderOptions{.utf8 = true, .quitByte = 0x1C}, breakRequest()),  // Ctrl-\, as on a terminal
+      renderer_(pageStyle, terminal::TerminalSize{screenColumns, screenRows}) {
     showOnPage(terminal::takeOverSequence);
     renderer_.forgetScreen();
 }
 
 std::optional<Key> WebSession::waitForKey() {
-    for (;;) {
-        receiveTyping();
-        if (breakRequested()) return std::nullopt;
-        if (auto key = keys_.takeKey()) return key;
-        // Keys typed ahead are taken without showing the frames between them; the screen is
-        // brought up to date before any real wait.
-        if (renderer_.hasUnsentFrame()) repaint();
-        const bool blinking = renderer_.hasBlinkingGlyph();
-        waitForPage(blinking ? static_cast<int>(blink_.untilNextChange(Clock::now()).count()) : -1);
-        // A new blink phase is shown at once, by the page's timer ending the wait.
-        if (blinking && blink_.shownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
+    receiveTyping();
+    return core_.waitForKey(*this);
+}
+
+void WebSession::waitFor(std::optional<Clock::time_point> wakeAt) {
+    int timeoutMs = -1;
+    if (wakeAt) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - Clock::now()).count();
+        timeoutMs = static_cast<int>(std::clamp<decltype(wait)>(wait, 0, 1000));
     }
+    waitForPage(timeoutMs);
+    receiveTyping();
 }
 
 void WebSession::receiveTyping() {
     while (auto typing = takeTyping()) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(typing->data());
-        keys_.receive(std::span(bytes, typing->size()));
+        core_.receive(std::span(bytes, typing->size()), Clock::now());
         // One input event carries whole keys, so a lone Esc at its end is the Esc key: no delay
         // is needed to tell it from the start of a sequence.
-        keys_.endBurst();
-        if (keys_.takeBreak()) breakRequest().raise();
+        core_.endBurst();
     }
 }
 
 void WebSession::discardQueuedKeys() {
     while (takeTyping()) {
     }
-    keys_.discardAll();
+    core_.discardQueuedKeys();
 }
 
 void WebSession::present(const ScreenImage& cells, Cursor cursor) {
-    renderer_.setFrame(cells, cursor);  // sent before the next wait for a key
+    core_.present(cells, cursor);  // sent before the next wait for a key
 }
 
 void WebSession::bell() {
-    if (renderer_.hasUnsentFrame()) repaint();  // what was written before the bell shows first
+    // What was written before the bell shows first.
+    if (auto blinkShown = core_.takeUnsentPaint(Clock::now())) paint(*blinkShown);
     ringPageBell();
 }
 
+void WebSession::ringBell() { ringPageBell(); }
+
 void WebSession::flush() {
-    if (renderer_.hasUnsentFrame()) repaint();
+    if (auto blinkShown = core_.takeUnsentPaint(Clock::now())) paint(*blinkShown);
 }
 
-void WebSession::repaint() { showOnPage(renderer_.render(blink_.shownAt(Clock::now()))); }
+void WebSession::paint(bool blinkShown) { showOnPage(renderer_.render(core_.frame(), core_.cursor(), blinkShown)); }
 
 }  // namespace zorkat::web

@@ -1,19 +1,19 @@
 #pragma once
 // The console's keyboard and screen in a web page: frames go out as ECMA-48 bytes to the page's
 // terminal emulator, and the bytes it reports for typed keys come back through the same key
-// decoder as on a real terminal. Waiting for a key suspends the program and leaves the page free.
+// decoder as on a real terminal. The waits and the blink are the edge core's; waiting suspends the
+// program and leaves the page free.
 #include <chrono>
 #include <optional>
 
-#include "BlinkClock.h"
 #include "Display.h"
+#include "EdgeCore.h"
 #include "FrameRenderer.h"
 #include "KeySource.h"
-#include "TypedKeys.h"
 
 namespace zorkat::web {
 
-class WebSession final : public KeySource, public Display {
+class WebSession final : public KeySource, public Display, private terminal::EdgePort {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -28,12 +28,15 @@ public:
     void bell() override;
 
 private:
-    void receiveTyping();
-    void repaint();
+    // The edge's half of the key wait (EdgePort).
+    void paint(bool blinkShown) override;
+    void ringBell() override;
+    void waitFor(std::optional<Clock::time_point> wakeAt) override;
 
+    void receiveTyping();
+
+    terminal::EdgeCore core_;
     terminal::FrameRenderer renderer_;
-    terminal::TypedKeys keys_;
-    terminal::BlinkClock blink_;
 };
 
 }  // namespace zorkat::web

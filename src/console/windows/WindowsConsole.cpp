@@ -41,47 +41,27 @@ WindowsConsole::WindowsConsole()
     : input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
       guard_(input_, output_, takeOverSequence, giveBackSequence, breakRequest()),
-      renderer_(windowsStyle, querySize()),
-      pipeKeys_(pipeKeyOptions()) {
+      core_(pipeKeyOptions(), breakRequest()),
+      renderer_(windowsStyle, querySize()) {
     if (!guard_.inputIsConsole()) pipe_.emplace(input_);
     renderer_.forgetScreen();
+    core_.setFrameShown(!renderer_.tooSmall());
 }
 
 WindowsConsole::~WindowsConsole() { finish(0); }
+
+void WindowsConsole::setIdleTimeout(std::chrono::seconds timeout) { core_.setIdleTimeout(timeout, Clock::now()); }
 
 void WindowsConsole::finish(int /*exitStatus*/) {
     if (!open_) return;
     // The last frame goes out first ("^C" after a break), unless it is blank: giving the console
     // back erases the screen anyway.
-    if (renderer_.hasUnsentFrame() && !renderer_.frameIsBlank()) repaint();
+    if (auto blinkShown = core_.takeLastPaint(Clock::now())) paint(*blinkShown);
     guard_.restore();
     open_ = false;
 }
 
-std::optional<Key> WindowsConsole::waitForKey() {
-    for (;;) {
-        if (breakRequest().isRaised()) return std::nullopt;
-        if (auto key = takeQueuedKey()) return key;
-        if (inputEnded_) {
-            pipeKeys_.endBurst();
-            if (auto key = pipeKeys_.takeKey()) return key;
-            breakRequest().raise();  // the input is gone: end as a break would
-            return std::nullopt;
-        }
-        // Keys typed ahead are taken without showing the frames between them.
-        if (renderer_.hasUnsentFrame()) repaint();
-        waitForEvent();
-    }
-}
-
-std::optional<Key> WindowsConsole::takeQueuedKey() {
-    if (!recordKeys_.empty()) {
-        const Key key = recordKeys_.front();
-        recordKeys_.pop_front();
-        return key;
-    }
-    return pipeKeys_.takeKey();
-}
+std::optional<Key> WindowsConsole::waitForKey() { return core_.waitForKey(*this); }
 
 void WindowsConsole::discardQueuedKeys() {
     // What the console has queued is read first, so that a window size change in it is not lost.
@@ -89,41 +69,38 @@ void WindowsConsole::discardQueuedKeys() {
         DWORD queued = 0;
         if (GetNumberOfConsoleInputEvents(input_, &queued) != 0 && queued > 0) readConsoleRecords();
     }
-    recordKeys_.clear();
-    pipeKeys_.discardAll();
+    core_.discardQueuedKeys();
 }
 
 void WindowsConsole::present(const ScreenImage& cells, Cursor cursor) {
-    renderer_.setFrame(cells, cursor);  // sent before the next wait for a key, or at the end
+    core_.present(cells, cursor);  // sent before the next wait for a key, or at the end
 }
 
 void WindowsConsole::bell() {
-    if (renderer_.hasUnsentFrame()) repaint();  // what was written before the bell shows first
-    write("\a");
+    // What was written before the bell shows first.
+    if (auto blinkShown = core_.takeUnsentPaint(Clock::now())) paint(*blinkShown);
+    ringBell();
 }
 
-void WindowsConsole::repaint() {
-    if (!open_) return;
-    write(renderer_.render(blink_.shownAt(Clock::now())));
+void WindowsConsole::paint(bool blinkShown) {
+    if (open_) write(renderer_.render(core_.frame(), core_.cursor(), blinkShown));
 }
 
-unsigned long WindowsConsole::waitTimeoutAt(Clock::time_point now) const {
-    std::optional<Clock::time_point> deadline;
-    auto consider = [&deadline](Clock::time_point t) { deadline = deadline ? std::min(*deadline, t) : t; };
-    if (pipeKeys_.hasUnfinishedSequence()) consider(lastInputAt_ + escapeDelay);
-    if (renderer_.hasBlinkingGlyph() && !renderer_.tooSmall()) {
-        consider(now + blink_.untilNextChange(now));
+void WindowsConsole::ringBell() { write("\a"); }
+
+void WindowsConsole::waitFor(std::optional<Clock::time_point> wakeAt) {
+    DWORD timeout = INFINITE;
+    if (wakeAt) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - Clock::now()).count();
+        timeout = static_cast<DWORD>(std::clamp<decltype(wait)>(wait, 0, 1000));
     }
-    if (!deadline) return INFINITE;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count();
-    return static_cast<unsigned long>(std::clamp<decltype(wait)>(wait, 0, 1000));
-}
-
-void WindowsConsole::waitForEvent() {
     std::array<HANDLE, 2> handles{guard_.wakeEvent(), pipe_ ? pipe_->readyEvent() : input_};
     const DWORD watched = inputEnded_ ? 1 : 2;
-    const DWORD result = WaitForMultipleObjects(watched, handles.data(), FALSE, waitTimeoutAt(Clock::now()));
-    if (result == WAIT_FAILED) inputEnded_ = true;  // nothing left to wait on without spinning
+    const DWORD result = WaitForMultipleObjects(watched, handles.data(), FALSE, timeout);
+    if (result == WAIT_FAILED) {  // nothing left to wait on without spinning
+        inputEnded_ = true;
+        core_.hangUp();
+    }
     if (watched == 2 && result == WAIT_OBJECT_0 + 1) {
         if (pipe_) {
             readPipe();
@@ -132,10 +109,6 @@ void WindowsConsole::waitForEvent() {
         }
     }
     // The wake event needs nothing more: the control handler has raised the break request.
-
-    if (pipeKeys_.hasUnfinishedSequence() && Clock::now() - lastInputAt_ >= escapeDelay) pipeKeys_.endBurst();
-    // A new blink phase is shown at once; a key alone changes nothing until the console presents.
-    if (renderer_.hasBlinkingGlyph() && blink_.shownAt(Clock::now()) != renderer_.renderedBlinkShown()) repaint();
 }
 
 void WindowsConsole::readConsoleRecords() {
@@ -143,6 +116,7 @@ void WindowsConsole::readConsoleRecords() {
     DWORD count = 0;
     if (ReadConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &count) == 0) {
         inputEnded_ = true;
+        core_.hangUp();
         return;
     }
     bool resized = false;
@@ -154,7 +128,7 @@ void WindowsConsole::readConsoleRecords() {
         if (key.outcome == RecordKey::Outcome::breakKey) breakRequest().raise();
         if (key.outcome != RecordKey::Outcome::key) continue;
         for (WORD repeat = std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1); repeat > 0; --repeat) {
-            recordKeys_.push_back(key.key);
+            core_.receiveKey(key.key, Clock::now());
         }
     }
     if (resized) resize();
@@ -163,17 +137,17 @@ void WindowsConsole::readConsoleRecords() {
 void WindowsConsole::readPipe() {
     bool ended = false;
     const std::vector<std::uint8_t> bytes = pipe_->take(ended);
-    if (!bytes.empty()) {
-        pipeKeys_.receive(bytes);
-        lastInputAt_ = Clock::now();
-        if (pipeKeys_.takeBreak()) breakRequest().raise();
+    if (!bytes.empty()) core_.receive(bytes, Clock::now());
+    if (ended) {
+        inputEnded_ = true;
+        core_.hangUp();
     }
-    if (ended) inputEnded_ = true;
 }
 
 void WindowsConsole::resize() {
     renderer_.resize(querySize());
-    repaint();
+    core_.setFrameShown(!renderer_.tooSmall());
+    core_.screenForgotten();
 }
 
 terminal::TerminalSize WindowsConsole::querySize() const {
@@ -191,7 +165,10 @@ void WindowsConsole::write(std::string_view bytes) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
         if (WriteFile(output_, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) {
-            outputBroken_ = true;  // the console or the pipe is gone; the input side will notice too
+            // The console or the pipe is gone: the keys already typed are used, then it ends as on
+            // a hang-up.
+            outputBroken_ = true;
+            core_.hangUp();
         } else {
             bytes.remove_prefix(written);
         }

@@ -1,0 +1,134 @@
+#pragma once
+// What every console edge (the POSIX terminal, the Windows console, the web page) decides alike,
+// with no I/O, in the manner of libvterm: typed bytes or keys and the time go in; the next thing
+// to do and the time to wake come out. It owns the keyboard queue, the frame the console presented
+// last, the blink clock and the idle timer.
+//
+// The seam to the screen: the core never produces output. A `paint` step names the blink phase
+// to paint in; the edge turns frame() and cursor() into output with its painter (the escape
+// sequences of FrameRenderer on a terminal or in the page, or cells written straight into a
+// console buffer), so the timing rules hold whatever draws. An edge supplies its wait primitive
+// and its write (EdgePort); waitForKey() is the one loop that drives them.
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <span>
+
+#include "BlinkClock.h"
+#include "BreakRequest.h"
+#include "Display.h"
+#include "IdleTimer.h"
+#include "Key.h"
+#include "ScreenImage.h"
+#include "TypedKeys.h"
+
+namespace zorkat::terminal {
+
+struct EdgeStep {
+    enum class Action {
+        key,     // hand `key` to the console
+        paint,   // show frame() and cursor(), blinking glyphs shown when `blinkShown`
+        bell,    // ring the bell (the idle warning)
+        hangUp,  // the input is gone or the caller is: end as a break would
+        wait,    // wait for input or a signal until `wakeAt` (none: no limit)
+    };
+    Action action = Action::wait;
+    Key key{};
+    bool blinkShown = true;
+    std::optional<std::chrono::steady_clock::time_point> wakeAt{};
+
+    static EdgeStep of(Action action) { return EdgeStep{action, {}, true, {}}; }
+    static EdgeStep keyOf(Key key) { return EdgeStep{Action::key, key, true, {}}; }
+    static EdgeStep paintOf(bool blinkShown) { return EdgeStep{Action::paint, {}, blinkShown, {}}; }
+};
+
+// The edge's own half: how it paints, rings and waits.
+class EdgePort {
+public:
+    using Clock = std::chrono::steady_clock;
+    virtual void paint(bool blinkShown) = 0;
+    virtual void ringBell() = 0;
+    // Waits until input, a signal or `wakeAt`, whichever comes first, and tells the core what came.
+    virtual void waitFor(std::optional<Clock::time_point> wakeAt) = 0;
+
+protected:
+    EdgePort() = default;
+    ~EdgePort() = default;
+    EdgePort(const EdgePort&) = default;
+    EdgePort& operator=(const EdgePort&) = default;
+};
+
+class EdgeCore {
+public:
+    using Clock = std::chrono::steady_clock;
+    // A lone Esc is the Esc key once this long has passed without the rest of a sequence.
+    static constexpr std::chrono::milliseconds escapeDelay{50};
+
+    // The quit key raises `breaks`.
+    EdgeCore(KeyDecoderOptions keyOptions, BreakRequest& breaks, Clock::time_point now = Clock::now());
+
+    // --- keys in ---
+    // Bytes typed on a terminal (or read from a pipe), as they arrive.
+    void receive(std::span<const std::uint8_t> bytes, Clock::time_point now);
+    // A key that comes whole (a console key record), or other input that counts as activity.
+    void receiveKey(Key key, Clock::time_point now);
+    // Input came that is not a key (a click, a resize) but shows someone is there.
+    void noteActivity(Clock::time_point now);
+    // No byte will follow the ones received: an unfinished sequence is settled at once. For an
+    // edge whose input arrives in whole keys (one page event).
+    void endBurst() { keys_.endBurst(); }
+    // The input ended, the output is gone or the line hung up: the keys received are still used,
+    // then the wait ends as on a hang-up.
+    void hangUp() { hungUp_ = true; }
+    [[nodiscard]] bool hungUp() const { return hungUp_; }
+    void discardQueuedKeys();
+    // Ends the wait as a hang-up would after `timeout` without input; the bell rings before.
+    void setIdleTimeout(Clock::duration timeout, Clock::time_point now);
+
+    // --- frames in ---
+    void present(const ScreenImage& cells, Cursor cursor);
+    // The screen shows nothing known any more (taken again, or resized): the frame is painted again.
+    void screenForgotten();
+    // Whether the screen can show the frame at all (a too-small one shows a notice instead): while
+    // it cannot, the blink changes nothing there.
+    void setFrameShown(bool shown) { frameShown_ = shown; }
+
+    // --- what to do ---
+    // The next step at `now`. A paint or bell it answers counts as done.
+    EdgeStep next(Clock::time_point now);
+    // The phase to paint the frame in now if it has not been sent since it was presented, and
+    // marks it sent: for output that must follow the frame (a bell).
+    std::optional<bool> takeUnsentPaint(Clock::time_point now);
+    // The same for the last frame before the edge gives the screen back: none if it is blank,
+    // since giving the screen back erases it anyway.
+    std::optional<bool> takeLastPaint(Clock::time_point now);
+    // Runs next() against the edge until a key comes, or until the break request is raised (then
+    // empty). A hang-up raises the break request.
+    std::optional<Key> waitForKey(EdgePort& port);
+
+    [[nodiscard]] const ScreenImage& frame() const { return frame_; }
+    [[nodiscard]] Cursor cursor() const { return cursor_; }
+
+private:
+    [[nodiscard]] bool blinkMatters() const { return frameShown_ && frameBlinks_; }
+
+    TypedKeys keys_;
+    std::deque<Key> wholeKeys_;  // from receiveKey(), ahead of the bytes' keys
+    BreakRequest& breaks_;
+    bool hungUp_ = false;
+    Clock::time_point lastInputAt_;
+    IdleTimer idle_;
+    bool bellDue_ = false;
+
+    BlinkClock blink_;
+    ScreenImage frame_{};
+    Cursor cursor_{};
+    bool haveFrame_ = false;
+    bool unsent_ = false;
+    bool frameBlinks_ = false;  // a visible glyph blinks, so the blink phase changes what shows
+    bool frameBlank_ = true;
+    bool frameShown_ = true;
+    bool paintedBlinkShown_ = true;
+};
+
+}  // namespace zorkat::terminal

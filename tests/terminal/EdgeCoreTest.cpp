@@ -1,0 +1,199 @@
+// The timing rules every console edge shares, as tables of what the core answers at given moments:
+// keys before paints, the Esc delay, the blink, the idle timer, the hang-up. No terminal, no clock.
+#include "EdgeCore.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "BlinkClock.h"
+#include "TextAttribute.h"
+
+namespace zorkat::terminal {
+namespace {
+
+using namespace std::chrono_literals;
+using Action = EdgeStep::Action;
+using Clock = EdgeCore::Clock;
+
+const Clock::time_point t0{1000s};
+
+ScreenImage frameWith(std::uint8_t glyph, TextAttribute attribute) {
+    ScreenImage image{};
+    for (std::size_t at = 0; at < image.size(); at += 2) {
+        image[at] = ' ';
+        image[at + 1] = 0x07;
+    }
+    image[cellOffset(10, 24)] = glyph;
+    image[cellOffset(10, 24) + 1] = attribute;
+    return image;
+}
+
+const ScreenImage plainFrame = frameWith('A', 0x07);
+const ScreenImage blinkingFrame = frameWith('A', 0x87);
+
+struct Rig {
+    Rig() : core({}, breaks, t0) {}
+    void type(std::string_view bytes, Clock::time_point at) {
+        core.receive(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), at);
+    }
+    // The steps up to and including the first wait (or hang-up), as the edge would take them.
+    std::vector<EdgeStep> stepsAt(Clock::time_point now) {
+        std::vector<EdgeStep> steps;
+        for (int i = 0; i < 10; ++i) {
+            steps.push_back(core.next(now));
+            if (steps.back().action == Action::wait || steps.back().action == Action::hangUp) break;
+        }
+        return steps;
+    }
+    BreakRequest breaks;
+    EdgeCore core;
+};
+
+std::vector<Action> actionsOf(const std::vector<EdgeStep>& steps) {
+    std::vector<Action> actions;
+    for (const EdgeStep& step : steps) actions.push_back(step.action);
+    return actions;
+}
+
+TEST(EdgeCore, KeysTypedAheadComeBeforeAnyPaintAndThePaintBeforeTheWait) {
+    Rig rig;
+    rig.core.present(plainFrame, Cursor{3, 4});
+    rig.type("ab", t0);
+    const auto steps = rig.stepsAt(t0);
+    ASSERT_EQ(actionsOf(steps), (std::vector{Action::key, Action::key, Action::paint, Action::wait}));
+    EXPECT_EQ(steps[0].key.character, 'a');
+    EXPECT_EQ(steps[1].key.character, 'b');
+    EXPECT_EQ(steps[3].wakeAt, std::nullopt) << "nothing due: no timeout at all";
+    EXPECT_EQ(rig.core.cursor(), (Cursor{3, 4}));
+    EXPECT_EQ(actionsOf(rig.stepsAt(t0 + 1s)), std::vector{Action::wait}) << "a frame is painted once";
+    rig.core.screenForgotten();
+    EXPECT_EQ(actionsOf(rig.stepsAt(t0 + 2s)), (std::vector{Action::paint, Action::wait}));
+}
+
+TEST(EdgeCore, WholeKeysAndTypedBytesCountAlike) {
+    Rig rig;
+    rig.core.receiveKey(Key{'x', 0}, t0);
+    rig.type("y", t0);
+    const auto steps = rig.stepsAt(t0);
+    ASSERT_EQ(actionsOf(steps), (std::vector{Action::key, Action::key, Action::wait}));
+    EXPECT_EQ(steps[0].key.character, 'x');
+    EXPECT_EQ(steps[1].key.character, 'y');
+}
+
+TEST(EdgeCore, ALoneEscIsTheEscKeyAfterTheDelayAndASplitSequenceIsOneKey) {
+    Rig lone;
+    lone.type("\x1b", t0);
+    EXPECT_EQ(lone.core.next(t0).wakeAt, t0 + EdgeCore::escapeDelay);
+    EXPECT_EQ(lone.core.next(t0 + 49ms).action, Action::wait);
+    const EdgeStep esc = lone.core.next(t0 + 50ms);
+    EXPECT_EQ(esc.action, Action::key);
+    EXPECT_EQ(esc.key.character, 27);
+
+    Rig split;
+    split.type("\x1b[", t0);
+    EXPECT_EQ(split.core.next(t0 + 30ms).action, Action::wait);
+    split.type("A", t0 + 40ms);
+    const EdgeStep up = split.core.next(t0 + 90ms);
+    EXPECT_EQ(up.action, Action::key);
+    EXPECT_EQ(up.key.scan, 72) << "cursor up, not Esc [ A";
+}
+
+TEST(EdgeCore, TheBlinkRepaintsAtEachPhaseChangeOnlyWhereItShows) {
+    const auto half = BlinkClock::halfPeriod;
+    Rig rig;
+    rig.core.present(blinkingFrame, {});
+    EXPECT_EQ(rig.core.next(t0).action, Action::paint);
+    const EdgeStep wait = rig.core.next(t0);
+    EXPECT_EQ(wait.wakeAt, t0 + half);
+    EXPECT_EQ(rig.core.next(t0 + half - 1ms).action, Action::wait);
+    const EdgeStep hidden = rig.core.next(t0 + half);
+    EXPECT_EQ(hidden.action, Action::paint);
+    EXPECT_FALSE(hidden.blinkShown);
+    EXPECT_EQ(rig.core.next(t0 + half).wakeAt, t0 + 2 * half);
+    EXPECT_TRUE(rig.core.next(t0 + 2 * half).blinkShown);
+
+    // The too-small notice, and a frame whose blinking cells are blank, do not blink.
+    rig.core.setFrameShown(false);
+    EXPECT_EQ(rig.core.next(t0 + 3 * half).action, Action::wait);
+    EXPECT_EQ(rig.core.next(t0 + 3 * half).wakeAt, std::nullopt);
+    rig.core.setFrameShown(true);
+    rig.core.present(frameWith(' ', 0x87), {});
+    EXPECT_EQ(actionsOf(rig.stepsAt(t0 + 5 * half)), (std::vector{Action::paint, Action::wait}));
+    EXPECT_EQ(rig.core.next(t0 + 6 * half).wakeAt, std::nullopt);
+}
+
+TEST(EdgeCore, IdleTimeoutRingsPaintsFirstAndEndsLikeAHangUp) {
+    Rig rig;
+    rig.core.setIdleTimeout(60s, t0);
+    rig.core.present(plainFrame, {});
+    EXPECT_EQ(rig.stepsAt(t0).back().wakeAt, t0 + 50s);
+    rig.core.present(frameWith('B', 0x07), {});  // presented, not yet painted, when the warning is due
+    EXPECT_EQ(actionsOf(rig.stepsAt(t0 + 50s)), (std::vector{Action::paint, Action::bell, Action::wait}));
+    EXPECT_EQ(rig.core.next(t0 + 51s).wakeAt, t0 + 60s);
+    rig.type("k", t0 + 55s);  // a key starts the idle time and the warning again
+    EXPECT_EQ(rig.core.next(t0 + 55s).action, Action::key);
+    EXPECT_EQ(rig.core.next(t0 + 61s).wakeAt, t0 + 105s) << "the old deadline no longer counts";
+    EXPECT_EQ(actionsOf(rig.stepsAt(t0 + 105s)), (std::vector{Action::bell, Action::wait}));
+    EXPECT_EQ(rig.core.next(t0 + 115s).action, Action::hangUp);
+}
+
+TEST(EdgeCore, AHangUpUsesEveryKeyReceivedThenEnds) {
+    Rig rig;
+    rig.core.present(plainFrame, {});
+    rig.type("ab\x1b", t0);  // the Esc is settled at once: nothing more can follow
+    rig.core.hangUp();
+    const auto steps = rig.stepsAt(t0);
+    ASSERT_EQ(actionsOf(steps), (std::vector{Action::key, Action::key, Action::key, Action::hangUp}));
+    EXPECT_EQ(steps[2].key.character, 27);
+    EXPECT_FALSE(rig.breaks.isRaised()) << "the edge raises the break when it acts on the hang-up";
+}
+
+TEST(EdgeCore, TheQuitKeyRaisesTheBreakAndDiscardingDropsEverythingQueued) {
+    Rig rig;
+    rig.type("a\x1c", t0);
+    EXPECT_TRUE(rig.breaks.isRaised());
+    rig.core.receiveKey(Key{'b', 0}, t0);
+    rig.type("\x1b[", t0);
+    rig.core.discardQueuedKeys();
+    EXPECT_EQ(rig.core.next(t0 + 1s).action, Action::wait);
+}
+
+TEST(EdgeCore, TheLastFrameIsPaintedOnlyIfUnsentAndNotBlank) {
+    Rig rig;
+    EXPECT_EQ(rig.core.takeLastPaint(t0), std::nullopt) << "no frame";
+    rig.core.present(frameWith(' ', 0x07), {});
+    EXPECT_EQ(rig.core.takeLastPaint(t0), std::nullopt) << "blank";
+    rig.core.present(plainFrame, {});
+    EXPECT_EQ(rig.core.takeLastPaint(t0), std::optional<bool>(true));
+    EXPECT_EQ(rig.core.takeLastPaint(t0), std::nullopt) << "already sent";
+}
+
+// The blink's rhythm: 229 ms shown, 229 ms hidden, and the wait until the next change never zero,
+// so a wait that ends at the change always finds the new phase.
+TEST(BlinkClock, PhaseAndTimeToTheNextChange) {
+    const BlinkClock::Clock::time_point epoch{5s};
+    const BlinkClock clock(epoch);
+    struct Row {
+        std::chrono::microseconds after;
+        bool shown;
+        std::chrono::milliseconds untilChange;
+    };
+    const Row rows[] = {
+        {0us, true, 229ms},         {1000us, true, 228ms},     {228'000us, true, 1ms},
+        {228'100us, true, 1ms},     {228'999us, true, 1ms},    {229'000us, false, 229ms},
+        {457'999us, false, 1ms},    {458'000us, true, 229ms},  {687'000us, false, 229ms},
+        {10 * 458'000us, true, 229ms},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.after.count());
+        const auto now = epoch + row.after;
+        EXPECT_EQ(clock.shownAt(now), row.shown);
+        EXPECT_EQ(clock.untilNextChange(now), row.untilChange);
+        EXPECT_NE(clock.shownAt(now + clock.untilNextChange(now)), row.shown);
+    }
+}
+
+}  // namespace
+}  // namespace zorkat::terminal
