@@ -24,8 +24,10 @@ public:
     // How long the terminal is given to take the give-back bytes when it does not read.
     static constexpr std::chrono::milliseconds giveBackPatience{500};
 
-    // Glyphs go out, and typed text is read, in `charset` whatever the locale says.
-    TerminalSession(int inputFd, int outputFd, Charset charset);
+    // Glyphs go out, and typed text is read, in `charset` whatever the locale says. Without one, a
+    // terminal is asked which it decodes before the first picture; with no answer in time, or on
+    // pipes, the locale decides.
+    TerminalSession(int inputFd, int outputFd, std::optional<Charset> charset);
     ~TerminalSession() override;
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -58,11 +60,15 @@ private:
     void waitFor(std::optional<Clock::time_point> wakeAt) override;
 
     void takeTerminal();
+    void askTerminalCharset();
+    void useCharset(Charset charset);
     void giveTerminalBack(Clock::time_point deadline);
     void handleSignalEvents();
     void suspend();
     void resume();  // takes the terminal again after a stop and repaints
     void readInput();
+    // Reads what has been typed into `buffer`; empty when nothing came or the input has ended.
+    std::span<const std::uint8_t> readTyped(std::span<std::uint8_t> buffer);
     // Writes `bytes`, waiting for a terminal that does not read until `deadline`, or for a frame (no
     // deadline) until a break request; either is dropped once nobody reads the output at all.
     void write(std::string_view bytes, Deadline deadline = std::nullopt);

@@ -16,6 +16,8 @@ namespace zorkat::terminal {
 class TypedKeys {
 public:
     explicit TypedKeys(KeyDecoderOptions options) : options_(options) {}
+    // How bytes received from now on are read (the terminal's character set became known).
+    void setOptions(KeyDecoderOptions options) { options_ = options; }
 
     // Decodes every complete key in the bytes received so far.
     void receive(std::span<const std::uint8_t> bytes);
