@@ -293,13 +293,16 @@ LatencyRun typeAndTime(PtySession& program, int keys) {
 }
 
 // The renderer's own work for one small frame (an echoed key), without any I/O: the median over
-// the small frames of the wire session, each rendered after its predecessor.
-double renderMicrosecondsPerSmallFrame() {
+// the small frames of the wire session, each rendered after its predecessor. `skipUnchangedRows`
+// off compares every cell, to weigh what leaving out the unchanged rows saves.
+double renderMicrosecondsPerSmallFrame(bool skipUnchangedRows) {
     const RecordedRun run = recordRun(wireSession());
     const FrameBytes floor = changedGlyphFloor(run.frames);
     std::vector<double> perFrame;
+    terminal::RenderStyle style;
+    style.skipUnchangedRows = skipUnchangedRows;
     for (int pass = 0; pass < 5; ++pass) {
-        terminal::FrameRenderer renderer(terminal::RenderStyle{}, terminal::TerminalSize{});
+        terminal::FrameRenderer renderer(style, terminal::TerminalSize{});
         for (std::size_t i = 0; i < run.frames.size(); ++i) {
             const auto start = Clock::now();
             const std::string bytes = renderer.render(run.frames[i].cells, run.frames[i].cursor, true);
@@ -349,9 +352,13 @@ void measureLatency(Report& report, const Options& options, const std::string& a
         << "| raw-mode echo program | " << fixed(e50, 0) << " | " << fixed(e99, 0) << " |\n"
         << "| ratio | " << fixed(a50 / e50, 2) << " | " << fixed(a99 / e99, 2) << " |\n\n";
     if (silent > 0) out << "**" << silent << " keys got no echo within 1 s.**\n\n";
-    out << "The renderer's own work for such a frame, without I/O: " << fixed(renderMicrosecondsPerSmallFrame(), 1)
-        << " us (median). The program writes each frame with one write(); an echoed letter is the letter's "
-           "own bytes, as from the echo program.\n\n";
+    const double skipping = renderMicrosecondsPerSmallFrame(true);
+    const double everyCell = renderMicrosecondsPerSmallFrame(false);
+    out << "The renderer's own work for such a frame, without I/O: " << fixed(skipping, 1)
+        << " us (median), against " << fixed(everyCell, 1) << " us when every cell is compared instead of "
+        << "leaving out the rows that are as last rendered (ratio " << fixed(everyCell / skipping, 1)
+        << "). The program writes each frame with one write(); an echoed letter is the letter's own bytes, as from "
+           "the echo program.\n\n";
     const bool pass = a50 <= 1.5 * e50 && silent == 0;
     report.summary.push_back({"Key-to-screen p50", fixed(a50, 0) + " us", fixed(e50, 0) + " us (echo)",
                               fixed(a50 / e50, 2), "<= 1.5", verdict(pass)});

@@ -2,7 +2,7 @@
 # Makes sure the packages a build needs are there, with the system's own package manager: apt-get
 # (Debian, Ubuntu), Homebrew (macOS) or pkg (FreeBSD). Installs what is missing when it may (apt and
 # pkg as root or through sudo, Homebrew as the user); otherwise says what to install and stops.
-# Usage: scripts/prerequisites.sh build|test|bench|web|fuzz|package
+# Usage: scripts/prerequisites.sh build|test|bench|web|fuzz|package|screenshot
 set -euo pipefail
 purpose="${1:-build}"
 
@@ -28,7 +28,10 @@ case "$manager:$purpose" in
 esac
 case "$manager:$purpose" in
   apt:test)
-    packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev groff-base man-db clang libc++-dev libc++abi-dev googletest mingw-w64 wine wine64) ;;
+    # bsdutils: script(1), the pseudo-terminal that wine's console runs in for the Windows tests.
+    packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev groff-base man-db clang libc++-dev libc++abi-dev googletest mingw-w64 wine wine64 bsdutils) ;;
+  # docs/windows/make-screenshot.sh: the Windows build under wine on a virtual X display.
+  apt:screenshot) packages+=(mingw-w64 wine wine64 xvfb x11-apps netpbm) ;;
   apt:bench) packages+=(libncurses-dev pkg-config binutils ncurses-bin) ;;
   # The browser build and its tests: the default build (for the picture compiler and the title
   # the tests compare with), Emscripten, Chromium, Node.js with npm (for xterm.js and
@@ -45,8 +48,8 @@ case "$manager:$purpose" in
     echo "The benchmarks run on Linux only (they use its pseudo-terminal and process interfaces)." >&2
     exit 1
     ;;
-  brew:web | pkg:web | brew:fuzz | pkg:fuzz | brew:package | pkg:package)
-    echo "The browser, fuzz and Debian package builds are made on Debian or Ubuntu, with their packages (emscripten, chromium, nodejs; clang's libFuzzer; dpkg-dev, lintian)." >&2
+  brew:web | pkg:web | brew:fuzz | pkg:fuzz | brew:package | pkg:package | brew:screenshot | pkg:screenshot)
+    echo "The browser, fuzz and Debian package builds and the Windows screenshot are made on Debian or Ubuntu, with their packages (emscripten, chromium, nodejs; clang's libFuzzer; dpkg-dev, lintian; wine, xvfb)." >&2
     exit 1
     ;;
 esac

@@ -1,16 +1,31 @@
-// The page around the program: an 80 x 25 xterm.js terminal in the VGA palette, the program's
-// WebAssembly module (zorkat-app.js, loaded before this script) and the list of written files.
-import { fitToWindow, openTerminal, traceWrite } from "./terminal.js";
+// The page around the program: the screen (screen.js), the keyboard (keys.js), the program's
+// WebAssembly module (zorkat-app.js, loaded before this script), the written files, and what keeps
+// a candidate's work from being lost.
+import { attachKeyboard } from "./keys.js";
+import { Screen, columns, rows } from "./screen.js";
+import { Speech } from "./speech.js";
 
 const screenBox = document.getElementById("screen");
+const canvas = document.getElementById("screen-canvas");
+const zoomCanvas = document.getElementById("zoom");
+const zoomToggle = document.getElementById("zoom-toggle");
+const field = document.getElementById("keys");
+const notice = document.getElementById("notice");
+const keyRow = document.getElementById("key-row");
 const statusLine = document.getElementById("status");
 const fileSection = document.getElementById("files");
 const fileList = document.getElementById("file-list");
-
-// Tests and benchmarks may set window.zorkatTrace to an array before the page loads: each batch
-// of output is then recorded with its bytes, when it was written, when the terminal had parsed it
-// and when the frame after that began.
+// Benchmarks may set window.zorkatTrace to an array before the page loads: each hand-over from the
+// program is then recorded with the bottom rows' text, when it came and the animation frame after.
 const trace = Array.isArray(window.zorkatTrace) ? window.zorkatTrace : null;
+
+// The menu's rows of kinds, and how the program marks the one under the highlight (light cyan on
+// red). The menu keeps columns 7 to 54 of its rows to itself.
+const menu = { firstRow: 14, lastRow: 19, firstColumn: 7, lastColumn: 54, titleColumn: 30, highlight: 0x4b };
+// Text on the screen should be at least this high (CSS pixels) to be read on a phone; below it the
+// zoomed view of the cursor's row is shown, two rows above and below it and 40 columns wide.
+const readableCellHeight = 12;
+const zoom = { columns: 40, rows: 3, scale: 2 };
 
 function showProblem(text) {
   statusLine.textContent = text;
@@ -35,6 +50,9 @@ function beep() {
   }
 }
 
+const screen = new Screen(canvas);
+const speech = new Speech(document.getElementById("speech"), screen, menu);
+
 // Each written file: offered as a download at once, and listed with a link to download it again.
 const files = new Map();
 function offerFile(name, bytes) {
@@ -58,6 +76,177 @@ function offerFile(name, bytes) {
   entry.bytes = bytes;
   fileSection.hidden = false;
   entry.link.click();
+  speech.say(`${name} written`);
+}
+
+// Where the program is: the title until the menu first shows, then the menu or a form, then ended.
+const progress = { menuSeen: false, onMenu: false, ended: false };
+// The highlighted row of the menu, or 0 when the menu is not on the screen.
+function highlightedMenuRow() {
+  let found = 0;
+  for (let row = menu.firstRow; row <= menu.lastRow; ++row) {
+    if (screen.cells[2 * ((row - 1) * columns + menu.titleColumn - 1) + 1] !== menu.highlight) continue;
+    if (found) return 0;  // not the menu: it has one highlight
+    found = row;
+  }
+  return found;
+}
+const formOpen = () => progress.menuSeen && !progress.onMenu && !progress.ended;
+
+// Leaving mid-form would lose every answer: the browser asks first. Not on the title, the menu or
+// after the end, where nothing is lost.
+window.addEventListener("beforeunload", (event) => {
+  if (!formOpen()) return;
+  event.preventDefault();
+  event.returnValue = "";
+});
+
+// The zoomed view: the cursor's row and its neighbours, 40 columns around the cursor, twice the
+// size, copied from the screen's pixels without smoothing.
+let zoomWanted = null;  // null: shown when the screen's text is too small to read
+function zoomShown() {
+  return zoomWanted ?? screen.cellHeight / screen.deviceScale < readableCellHeight;
+}
+function drawZoom() {
+  if (zoomCanvas.hidden) return;
+  const { cellWidth, cellHeight } = screen;
+  const left = Math.min(Math.max(screen.cursor.column - 1 - zoom.columns / 2, 0), columns - zoom.columns);
+  const top = Math.min(Math.max(screen.cursor.row - 2, 0), rows - zoom.rows);
+  const context = zoomCanvas.getContext("2d", { alpha: false });
+  context.imageSmoothingEnabled = false;
+  context.drawImage(canvas, left * cellWidth, top * cellHeight, zoom.columns * cellWidth, zoom.rows * cellHeight,
+    0, 0, zoomCanvas.width, zoomCanvas.height);
+  const box = screen.blinkBox;  // blinking glyphs and the cursor, as they show now
+  if (box) {
+    context.drawImage(screen.blinkLayer, ((box.left - left) * cellWidth) * zoom.scale, ((box.top - top) * cellHeight) * zoom.scale,
+      screen.blinkLayer.width * zoom.scale, screen.blinkLayer.height * zoom.scale);
+  }
+}
+screen.afterPaint = drawZoom;
+
+// Moves `element` by less than a device pixel so that its pixels land on the device's own.
+function alignToDevicePixels(element, scale) {
+  element.style.transform = "";
+  const box = element.getBoundingClientRect();
+  const dx = (Math.round(box.left * scale) - box.left * scale) / scale;
+  const dy = (Math.round(box.top * scale) - box.top * scale) / scale;
+  if (dx || dy) element.style.transform = `translate(${dx}px, ${dy}px)`;
+}
+
+function fitScreen() {
+  const scale = window.devicePixelRatio || 1;
+  const width = screenBox.clientWidth;
+  const height = screenBox.clientHeight;
+  if (width === 0 || height === 0) return;
+  screen.fit(width, height, scale);
+  const withZoom = zoomShown();
+  if (withZoom) screen.fit(width, height - 4, scale, rows + zoom.rows * zoom.scale);
+  zoomCanvas.hidden = !withZoom;
+  zoomToggle.setAttribute("aria-pressed", String(withZoom));
+  if (withZoom) {
+    zoomCanvas.width = zoom.columns * zoom.scale * screen.cellWidth;
+    zoomCanvas.height = zoom.rows * zoom.scale * screen.cellHeight;
+    zoomCanvas.style.width = `${zoomCanvas.width / scale}px`;
+    zoomCanvas.style.height = `${zoomCanvas.height / scale}px`;
+    alignToDevicePixels(zoomCanvas, scale);
+    drawZoom();
+  }
+  alignToDevicePixels(canvas, scale);
+  screen.moved();
+}
+
+// The keyboard: bytes of one input event a piece wait here until the program takes them.
+const typing = [];
+let wake = null;
+const encoder = new TextEncoder();
+// Tests may set window.zorkatSent to an array before the page loads: every piece of typing sent to
+// the program is recorded there as text.
+const sentTrace = Array.isArray(window.zorkatSent) ? window.zorkatSent : null;
+function send(text) {
+  if (progress.ended) return;
+  sentTrace?.push(text);
+  typing.push(encoder.encode(text));
+  if (wake) wake();
+}
+// Characters code page 437 lacks are named beside the screen for a few seconds (those typed
+// meanwhile join them).
+let noticeTimer = 0;
+const lacking = new Set();
+function lacked(characters) {
+  for (const character of characters) lacking.add(character);
+  notice.textContent = `${[...lacking].join(" ")} cannot be typed here`;
+  clearTimeout(noticeTimer);
+  noticeTimer = setTimeout(() => {
+    notice.textContent = "";
+    lacking.clear();
+  }, 4000);
+}
+attachKeyboard(field, send, lacked);
+
+// A tap on a kind of the menu moves the highlight there with as many Up or Down keys.
+function tapOnScreen(event) {
+  const row = highlightedMenuRow();
+  const cell = screen.cellAt(event.clientX, event.clientY);
+  if (!row || !cell || cell.row < menu.firstRow || cell.row > menu.lastRow) return;
+  const steps = cell.row - row;
+  if (steps !== 0) send((steps > 0 ? "\x1b[B" : "\x1b[A").repeat(Math.abs(steps)));
+}
+canvas.addEventListener("click", tapOnScreen);
+
+// The key row sends what the keyboard's key would, and leaves the focus (and a phone's keyboard)
+// where it was.
+keyRow.addEventListener("pointerdown", (event) => event.preventDefault());
+keyRow.addEventListener("click", (event) => {
+  const button = event.target.closest("button");
+  if (!button) return;
+  if (button === zoomToggle) {
+    zoomWanted = !zoomShown();
+    fitScreen();
+  } else {
+    send(button.dataset.keys);
+  }
+  if (!progress.ended) field.focus({ preventScroll: true });
+});
+
+// Keys always reach the program: any click or tap on the page (not on a link or button) gives
+// the focus back to the screen's keyboard.
+document.addEventListener("click", (event) => {
+  if (progress.ended || event.target.closest("a, button")) return;
+  field.focus({ preventScroll: true });
+});
+
+// Keeps the hidden field at the cursor, so an input method's window opens beside it.
+screen.onChange(() => {
+  const box = canvas.getBoundingClientRect();
+  const area = screenBox.getBoundingClientRect();
+  field.style.left = `${box.left - area.left + ((screen.cursor.column - 1) * box.width) / columns}px`;
+  field.style.top = `${box.top - area.top + ((screen.cursor.row - 1) * box.height) / rows}px`;
+  const row = highlightedMenuRow();
+  progress.onMenu = row !== 0;
+  if (row) progress.menuSeen = true;
+  speech.update(row);
+  if (trace) {
+    const entry = { appliedAt: performance.now(), text: screen.rowText(24, false) };
+    trace.push(entry);
+    requestAnimationFrame(() => { entry.paintedAt = performance.now(); });
+  }
+});
+
+function ended(status, stdoutBytes) {
+  progress.ended = true;
+  screen.hideCursor();
+  const text = new TextDecoder("latin1").decode(stdoutBytes).trim();
+  statusLine.textContent =
+    status === 0 ? "The program has ended." :
+    status === 255 ? "The program was broken off." :
+    `The program stopped: ${text || `exit status ${status}`}`;
+  statusLine.className = status === 0 || status === 255 ? "" : "problem";
+  const again = document.createElement("button");
+  again.textContent = "Start again";
+  again.addEventListener("click", () => location.reload());
+  statusLine.append(" ", again);
+  again.focus();
+  window.zorkatPage.exitStatus = status;
 }
 
 function start() {
@@ -65,68 +254,43 @@ function start() {
     showProblem("The program could not be loaded (zorkat-app.js). Please reload the page.");
     return;
   }
-  const term = openTerminal(screenBox);
-  fitToWindow(term, screenBox);
-  // The window, or the page around the screen (the file list appearing), changed its space.
-  new ResizeObserver(() => fitToWindow(term, screenBox)).observe(screenBox);
-
-  // Typing waits here, one input event a piece, until the program takes it.
-  const typing = [];
-  let wake = null;
-  let ended = false;
-  const encoder = new TextEncoder();
-  term.onData((data) => {
-    if (ended) return;
-    typing.push(encoder.encode(data));
-    if (wake) wake();
-  });
+  fitScreen();
+  // The window, the page around the screen (the file list appearing) or the pixel ratio changed.
+  new ResizeObserver(fitScreen).observe(screenBox);
+  window.addEventListener("resize", fitScreen);
 
   const page = {
-    show(bytes) {
-      if (trace) traceWrite(term, trace, bytes);
-      else term.write(bytes);
-    },
+    showCells: (changes, column, row) => screen.apply(changes, column, row),
     bell: beep,
     typingLength: () => (typing.length > 0 ? typing[0].length : -1),
     takeTyping: () => typing.shift(),
-    waitForTyping(timeoutMs) {
+    waitForTyping() {
       if (typing.length > 0) return Promise.resolve();
       return new Promise((resolve) => {
-        let timer = 0;
         wake = () => {
           wake = null;
-          clearTimeout(timer);
           resolve();
         };
-        if (timeoutMs >= 0) timer = setTimeout(wake, timeoutMs);
       });
     },
     offerFile,
-    ended(status, stdoutBytes) {
-      ended = true;
-      term.options.disableStdin = true;
-      term.write("\x1b[?25l");  // no cursor once nothing more can be typed
-      const text = new TextDecoder("latin1").decode(stdoutBytes).trim();
-      statusLine.textContent =
-        status === 0 ? "The program has ended." :
-        status === 255 ? "The program was broken off." :
-        `The program stopped: ${text || `exit status ${status}`}`;
-      statusLine.className = status === 0 || status === 255 ? "" : "problem";
-      const again = document.createElement("button");
-      again.textContent = "Start again";
-      again.addEventListener("click", () => location.reload());
-      statusLine.append(" ", again);
-      again.focus();
-      window.zorkatPage.exitStatus = status;
-    },
+    ended,
   };
-  window.zorkatPage = { term, files, exitStatus: null };
+  window.zorkatPage = { screen, files, exitStatus: null, progress, rowText: (row, asShown) => screen.rowText(row, asShown) };
 
   statusLine.textContent = "";
-  term.focus();
+  field.focus({ preventScroll: true });
   window.createZorkatApp({ page }).catch((error) => {
     showProblem(`The program could not start: ${error}. Please reload the page.`);
   });
 }
 
-if (typeof WebAssembly === "object") start();
+if (typeof WebAssembly === "object" && location.protocol !== "file:") start();
+
+// Installed on a phone's home screen and reloaded without a network: the static files come from
+// the service worker's cache.
+if ("serviceWorker" in navigator && location.protocol !== "file:") {
+  navigator.serviceWorker.register("sw.js").catch(() => {
+    // the page works without it, only not offline
+  });
+}

@@ -1,10 +1,14 @@
-// Page load and key echo of the program in headless Chromium, against a baseline page with the
-// same xterm.js terminal showing the same recorded output without the program. Prints a Markdown
-// section; with --write it replaces the browser section of docs/performance.md.
-//   node bench/web/page-bench.mjs [--loads N] [--keys N] [--write]
+// The page's weight, time to the painted title and main-thread time on the idle title in headless
+// Chromium, side by side with a plain xterm.js page writing the same title bytes (bench/web/
+// baseline.html), and for the idle title with the page as it was before it drew its own screen
+// (xterm.js with WebGL, rewriting the blinking prompt at every phase). Prints a Markdown section;
+// with --write it replaces the browser section of docs/performance.md.
+//   node bench/web/page-bench.mjs [--loads N] [--idle SECONDS] [--write]
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import zlib from "node:zlib";
 
 import { launchBrowser, repository, startServer, webDir } from "../../tests/web/harness.mjs";
 
@@ -12,9 +16,11 @@ const argument = (name, fallback) => {
   const at = process.argv.indexOf(name);
   return at >= 0 ? Number(process.argv[at + 1]) : fallback;
 };
-const loads = argument("--loads", 15);
-const keys = argument("--keys", 60);
-const titlePrompt = ">Smash any key to continue<";
+const loads = argument("--loads", 9);
+const idleSeconds = argument("--idle", 10);
+const titleFrameTool =
+  process.env.ZORKAT_TITLE_FRAME ?? path.join(repository, "build/default/tests/web/zorkat_title_frame");
+const recording = JSON.parse(execFileSync(titleFrameTool, ["--bytes"], { encoding: "utf8" }));
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -22,172 +28,126 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
-// The number of entries of `trace` (recorded by the page) up to the one that completes the title:
-// the first write that holds the prompt's text.
-async function titleEntry(page) {
-  const handle = await page.waitForFunction((prompt) => {
-    const text = Array.from(prompt, (c) => c.charCodeAt(0)).join(",");
-    const at = window.zorkatTrace.findIndex((entry) => `,${entry.bytes.join(",")},`.includes(`,${text},`));
-    return at >= 0 && window.zorkatTrace[at].paintedAt !== undefined ? at + 1 : false;
-  }, { polling: 5, timeout: 20000 }, titlePrompt);
-  return handle.jsonValue();
+// The file a URL of the test server stands for (see harness.mjs).
+function fileOf(url) {
+  const { pathname } = new URL(url);
+  if (pathname.startsWith("/bench/xterm/")) return path.join(repository, "node_modules/@xterm", pathname.slice(13));
+  if (pathname.startsWith("/bench/")) return path.join(repository, "bench/web", path.basename(pathname));
+  return path.join(webDir, pathname === "/" ? "index.html" : pathname);
 }
+const gzipSize = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
 
-async function openPage(browser, url, recording) {
+// Opens `url` on a first visit (no cache, no service worker) and answers when the title was painted
+// (milliseconds from navigation) and which files were fetched.
+async function loadTitle(browser, url, { program }) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1024, height: 720 });
-  await page.setCacheEnabled(false);  // every load fetches everything, as a first visit does
-  await page.evaluateOnNewDocument((recorded) => {
+  await page.setCacheEnabled(false);
+  await page.setBypassServiceWorker(true);
+  const fetched = new Set();
+  page.on("response", (response) => {
+    if (response.url().startsWith("http")) fetched.add(response.url());
+  });
+  await page.evaluateOnNewDocument((title) => {
     window.zorkatTrace = [];
-    if (recorded) window.zorkatRecording = recorded;
-  }, recording ?? null);
+    window.zorkatRecording = title;
+  }, recording);
   await page.goto(url);
-  return page;
-}
-
-// Milliseconds from navigation to the title being parsed and painted, and the writes it took.
-async function loadTitle(browser, url, recording) {
-  const page = await openPage(browser, url, recording);
-  const count = await titleEntry(page);
-  const result = await page.evaluate((n) => {
-    const entries = window.zorkatTrace.slice(0, n);
-    return {
-      parsed: entries[n - 1].parsedAt,
-      painted: entries[n - 1].paintedAt,
-      writes: entries.map((entry) => entry.bytes),
-      screenHeight: document.getElementById("screen").clientHeight,
-      fontSize: window.zorkatPage.term.options.fontSize,
-      renderer: document.querySelector(".xterm-screen canvas") ? "WebGL" : "DOM",
-    };
-  }, count);
-  return { page, ...result };
-}
-
-// Types `count` keys through xterm.js's input path (as its keyboard handler does), alternating a
-// letter and Backspace, one at a time; answers per key the time to its echo parsed and painted,
-// and the echo bytes.
-async function typeAndTime(page, count) {
-  await page.bringToFront();  // a page in the background gets no animation frames
-  return page.evaluate(async (n) => {
-    const term = window.zorkatPage.term;
+  const painted = await (await page.waitForFunction((isProgram) => {
     const trace = window.zorkatTrace;
-    const results = [];
-    for (let i = 0; i < n; ++i) {
-      const before = trace.length;
-      const typedAt = performance.now();
-      term.input(i % 2 === 0 ? "a" : "\x7f");
-      const deadline = typedAt + 5000;
-      while (!(trace.length > before && trace[before].paintedAt !== undefined)) {
-        if (performance.now() > deadline) throw new Error(`no echo for key ${i}`);
-        await new Promise((resolve) => setTimeout(resolve, 0));
-      }
-      const echo = trace[before];
-      results.push({ parsed: echo.parsedAt - typedAt, painted: echo.paintedAt - typedAt, bytes: echo.bytes });
-      // The next key on a quiet page, at a random point of the display's frame, so that the
-      // painted figure does not beat with the frame rate.
-      await new Promise((resolve) => setTimeout(resolve, 20 + Math.random() * 17));
-    }
-    return results;
-  }, count);
+    const entry = isProgram ? trace.find((e) => e.text.includes("Smash any key")) : trace[0];
+    return entry?.paintedAt ?? false;
+  }, { polling: 5, timeout: 30000 }, program)).jsonValue();
+  return { page, painted, fetched: [...fetched] };
 }
 
-async function gzipSize(file) {
-  const { gzipSync } = await import("node:zlib");
-  return gzipSync(fs.readFileSync(file), { level: 9 }).length;
+// Main-thread time (Chromium's TaskDuration) spent while the page shows the title for `seconds`.
+async function idleCost(page, seconds) {
+  await page.bringToFront();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const before = (await page.metrics()).TaskDuration;
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  return ((await page.metrics()).TaskDuration - before) * 1000;  // ms
 }
 
 const { server, origin } = await startServer();
 const chromium = await launchBrowser();
 const programLoads = [];
 const baselineLoads = [];
-const programEcho = [];
-const baselineEcho = [];
-let recording = null;
-const renderers = new Set();
+let programFiles = [];
+let baselineFiles = [];
+let programIdle = 0;
+let todayIdle = 0;
+let baselineIdle = 0;
 let chromiumVersion = "";
 try {
   chromiumVersion = (await chromium.browser.version()).replace(/^(Headless)?Chrome\//, "");
   // One warm-up of each, then loads in turns so that both see the same machine.
   for (let round = 0; round <= loads; ++round) {
-    const program = await loadTitle(chromium.browser, `${origin}/`);
-    renderers.add(program.renderer);
-    if (!recording) {
-      // The echoes: the alias question of the first form, reached with title key, Space, Enter.
-      await program.page.evaluate(() => window.zorkatPage.term.input("x \r"));
-      await program.page.waitForFunction(() =>
-        window.zorkatPage.term.buffer.active.getLine(4).translateToString(true).includes("ALiAS"));
-      await new Promise((resolve) => setTimeout(resolve, 200));
-      const echoes = await typeAndTime(program.page, 2);
-      recording = {
-        title: program.writes,
-        echoes: echoes.map((echo) => echo.bytes),
-        screenHeight: program.screenHeight,
-      };
-    }
+    const program = await loadTitle(chromium.browser, `${origin}/`, { program: true });
     await program.page.close();
-    const baseline = await loadTitle(chromium.browser, `${origin}/bench/baseline.html`, recording);
+    const baseline = await loadTitle(chromium.browser, `${origin}/bench/baseline.html`, { program: false });
     await baseline.page.close();
+    programFiles = program.fetched;
+    baselineFiles = baseline.fetched;
     if (round === 0) continue;
     programLoads.push(program.painted);
     baselineLoads.push(baseline.painted);
   }
-
-  // Each page alone in the browser while its keys are timed.
-  const program = await loadTitle(chromium.browser, `${origin}/`);
-  await program.page.evaluate(() => window.zorkatPage.term.input("x \r"));
-  await program.page.waitForFunction(() =>
-    window.zorkatPage.term.buffer.active.getLine(4).translateToString(true).includes("ALiAS"));
-  await new Promise((resolve) => setTimeout(resolve, 200));
-  programEcho.push(...(await typeAndTime(program.page, keys)));
-  await program.page.close();
-  const baseline = await loadTitle(chromium.browser, `${origin}/bench/baseline.html`, recording);
-  baselineEcho.push(...(await typeAndTime(baseline.page, keys)));
-  await baseline.page.close();
+  // Each page alone in the browser while it idles on the title.
+  for (const [url, program, store] of [
+    [`${origin}/`, true, (ms) => { programIdle = ms; }],
+    [`${origin}/bench/baseline.html?today`, false, (ms) => { todayIdle = ms; }],
+    [`${origin}/bench/baseline.html`, false, (ms) => { baselineIdle = ms; }],
+  ]) {
+    const { page } = await loadTitle(chromium.browser, url, { program });
+    store(await idleCost(page, idleSeconds));
+    await page.close();
+  }
 } finally {
   await chromium.close();
   server.close();
 }
 
-const pageFiles = fs.readdirSync(webDir).filter((name) => !name.endsWith(".map")).sort();
-let totalGzip = 0;
-let totalRaw = 0;
-const weights = [];
-for (const name of pageFiles) {
-  const file = path.join(webDir, name);
-  const raw = fs.statSync(file).size;
-  const gz = await gzipSize(file);
-  totalRaw += raw;
-  totalGzip += gz;
-  weights.push(`| ${name} | ${raw} | ${gz} |`);
-}
+const weigh = (urls) => urls.map((url) => {
+  const file = fileOf(url);
+  return { name: path.relative(repository, file), raw: fs.statSync(file).size, gzip: gzipSize(file) };
+});
+const programWeight = weigh(programFiles);
+const baselineWeight = weigh(baselineFiles);
+const total = (weights) => weights.reduce((sum, file) => sum + file.gzip, 0);
 
-const ms = (value) => value.toFixed(value < 10 ? 2 : 1);
-const row = (what, programValue, baselineValue) =>
-  `| ${what} | ${ms(programValue)} ms | ${ms(baselineValue)} ms | ${(programValue / baselineValue).toFixed(2)} |`;
+const ms = (value) => `${value.toFixed(value < 10 ? 2 : 1)} ms`;
+const ratio = (a, b) => (a / b).toFixed(2);
+const bytesP = total(programWeight);
+const bytesB = total(baselineWeight);
 const loadP = median(programLoads);
 const loadB = median(baselineLoads);
-const echoParsedP = median(programEcho.map((e) => e.parsed));
-const echoParsedB = median(baselineEcho.map((e) => e.parsed));
-const echoPaintedP = median(programEcho.map((e) => e.painted));
-const echoPaintedB = median(baselineEcho.map((e) => e.painted));
-const echoBytes = recording.echoes.map((bytes) => bytes.length).join(" and ");
+const fileRows = (weights) => weights.map((file) => `| ${file.name} | ${file.raw} | ${file.gzip} |`).join("\n");
 const section = `<!-- browser section: written by bench/web/page-bench.mjs (scripts/bench-web) -->
 ## In a web browser
 
-Run \`scripts/bench-web\` from the top of the tree: it builds build/web and rewrites this section only. Headless Chromium${chromiumVersion ? ` ${chromiumVersion}` : ""} (the test flags, WebGL in software: renderer ${[...renderers].join(", ")}) on ${os.cpus().length} cores (load average ${os.loadavg()[0].toFixed(1)} when the run ended), ${new Date().toISOString().slice(0, 16).replace("T", " ")} UTC. The page is served from 127.0.0.1 with the browser cache off, so every load fetches everything.
+Run \`scripts/bench-web\` from the top of the tree: it builds build/web and rewrites this section only. Headless Chromium${chromiumVersion ? ` ${chromiumVersion}` : ""} (the test flags; WebGL in software) on ${os.cpus().length} cores (load average ${os.loadavg()[0].toFixed(1)} when the run ended), ${new Date().toISOString().slice(0, 16).replace("T", " ")} UTC, window 1024 x 720. Every load is a first visit: browser cache off, service worker bypassed.
 
-The baseline is the same page's terminal (web/terminal.js: xterm.js 80 x 25, same options, same font size) without the program: bench/web/baseline.html writes the output recorded from the program, at once on load (the title: ${recording.title.map((bytes) => bytes.length).join(" + ")} bytes), and for each key the echo the program sent for it (${echoBytes} bytes). So a ratio is what the WebAssembly module, its loading and its console cost on top of the terminal itself. Times are medians: ${loads} loads each, in turns after one warm-up; ${programEcho.length} keys each, each page alone in the browser (a letter and Backspace in turn, at the first form's alias question, typed through xterm.js's input path, 20 to 37 ms apart). "Parsed" is when xterm.js holds the echo in its buffer, ready for its next animation frame to draw it (the page's clock ticks in steps of 0.1 ms). The time to that frame is not a measure of the program: headless Chromium schedules frames by its own timer, and the wait for the next one swung between 1 and 90 ms per page and per run (median of ${programEcho.length} keys: ${ms(echoPaintedP)} ms with the program, ${ms(echoPaintedB)} ms on the baseline page in this run). For the page load the frame is counted: "painted" is the start of the animation frame after the title was parsed.
+The baseline is a plain xterm.js page (bench/web/baseline.html: xterm.js ${JSON.parse(fs.readFileSync(path.join(repository, "node_modules/@xterm/xterm/package.json"), "utf8")).version}, its DOM renderer, 80 x 25, the VGA palette) writing the ${recording.title.length} bytes the terminal edge sends for the title (printed by \`zorkat_title_frame --bytes\`). For the idle title, "the page before" is that page as the program's page used to be: xterm.js with its WebGL renderer, the prompt rewritten at every blink phase (${recording.hidden.length} bytes), the cursor blinking by xterm.js's timer.
 
-| Measure | zorkat-app | Baseline | Ratio |
-|---|---:|---:|---:|
-${row("Page load to the complete title, painted", loadP, loadB)}
-${row("Key to its echo, parsed", echoParsedP, echoParsedB)}
+| Measure | zorkat-app | Baseline | Ratio | Target |
+|---|---:|---:|---:|---:|
+| Transferred bytes, gzip -9 (every file the first visit fetches) | ${bytesP} | ${bytesB} | ${ratio(bytesP, bytesB)} | ≤ 1.0 |
+| Navigation to the complete title, painted (median of ${loads}) | ${ms(loadP)} | ${ms(loadB)} | ${ratio(loadP, loadB)} | ≤ 1.0 |
+| Main-thread time in ${idleSeconds} s on the idle title, against the page before | ${ms(programIdle)} | ${ms(todayIdle)} | ${ratio(programIdle, todayIdle)} | ≤ 0.1 |
 
-Page weight, build/web as served (source maps are not copied): ${totalRaw} bytes, ${totalGzip} bytes gzip-compressed (gzip -9, as a server compressing on the fly would send them).
+"Painted" is the start of the animation frame after the title was in place (for xterm.js: parsed). Main-thread time is Chromium's TaskDuration while the page shows the title, from one second after it was painted. The plain baseline page, which neither blinks nor redraws, spends ${ms(baselineIdle)} in the same ${idleSeconds} s (its cursor's blink timer).
 
-| File | Bytes | Gzip |
+Files the first visit fetches (bytes, and gzip -9 as a server compressing on the fly sends them):
+
+| zorkat-app | Bytes | Gzip |
 |---|---:|---:|
-${weights.join("\n")}
+${fileRows(programWeight)}
+
+| Baseline | Bytes | Gzip |
+|---|---:|---:|
+${fileRows(baselineWeight)}
 <!-- end of browser section -->
 `;
 

@@ -2,7 +2,24 @@
 
 #include <array>
 
+#include "FileOutput.h"
+
 namespace zorkat {
+
+namespace {
+
+std::tm localTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return local;
+}
+
+}  // namespace
 
 std::string archiveNameFor(std::string_view fileName, const std::tm& localTime, int attempt) {
     std::array<char, 32> stamp{};
@@ -15,14 +32,17 @@ std::string archiveNameFor(std::string_view fileName, const std::tm& localTime, 
     return name.append(stem).append("-").append(std::to_string(attempt)).append(extension);
 }
 
-std::string applicationFileText(const KindSpec& spec, const AnswerSheet& sheet) {
-    std::string text(spec.banner);
-    text += "\r\n";
-    for (int slot = 1; slot <= AnswerSheet::slotCount; ++slot) {
-        text += sheet.slot(slot).view();
-        text += "\r\n";
-    }
-    return text;
+void archiveApplicationFile(const std::filesystem::path& directory, const KindSpec& kind, const AnswerSheet& sheet) {
+    stopOnFailure(FileOutput::makePrivateDirectory(directory), archivePlaces.create);
+    const std::tm local = localTimeNow();
+    FileOutput copy;
+    stopOnFailure(copy.createNew(directory,
+                         [&](int attempt) {
+                             return attempt <= archiveAttempts ? archiveNameFor(kind.fileName, local, attempt)
+                                                               : std::string();
+                         }),
+          archivePlaces.create);
+    writeAndClose(copy, applicationFileLines(kind, sheet), archivePlaces);
 }
 
 }  // namespace zorkat

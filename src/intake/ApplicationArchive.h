@@ -7,15 +7,14 @@
 #include <string_view>
 
 #include "AnswerSheet.h"
+#include "ApplicationFile.h"
 #include "KindsTable.h"
-#include "ProgramStop.h"
 
 namespace zorkat {
 
 // The archive's places in the runtime error line: a unit of its own, beside the file writer's 0014.
-inline constexpr FailurePlace archiveCreatePlace{0x0015, 0x0001};  // the directory, or the copy in it
-inline constexpr FailurePlace archiveWritePlace{0x0015, 0x0002};
-inline constexpr FailurePlace archiveClosePlace{0x0015, 0x0003};
+// Its banner and answer lines share one place.
+inline constexpr WritingPlaces archivePlaces{{0x0015, 0x0001}, {0x0015, 0x0002}, {0x0015, 0x0002}, {0x0015, 0x0003}};
 
 // The most names tried for copies of one kind within one second.
 inline constexpr int archiveAttempts = 999;
@@ -23,12 +22,9 @@ inline constexpr int archiveAttempts = 999;
 // "20261213-154501-ANSI.APP" for the first attempt, "20261213-154501-ANSI-2.APP" for the second.
 std::string archiveNameFor(std::string_view fileName, const std::tm& localTime, int attempt);
 
-// The bytes of the kind's application file: the banner and the 20 slots, each line ending CR LF.
-std::string applicationFileText(const KindSpec& spec, const AnswerSheet& sheet);
-
-// Creates `directory` if missing and writes the file's copy there under the first free name for
-// the local time now, never overwriting anything. A failed step throws RunTimeError with the
-// step's error number, at the archive's own places. (One source file per platform.)
-void archiveApplicationFile(const std::filesystem::path& directory, const KindSpec& spec, const AnswerSheet& sheet);
+// Creates `directory` if missing (readable by its owner alone) and writes the file's copy there
+// under the first free name for the local time now, never overwriting anything. A failed step
+// throws RunTimeError with the step's error number, at the archive's own places.
+void archiveApplicationFile(const std::filesystem::path& directory, const KindSpec& kind, const AnswerSheet& sheet);
 
 }  // namespace zorkat

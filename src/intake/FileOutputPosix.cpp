@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <string>
+#include <thread>
 
 #include "FileErrorsPosix.h"
 #include "FileOutput.h"
@@ -39,6 +42,14 @@ std::uint8_t fileErrorNumber(int platformError) {
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// A writer of this program holds a file's lock for the few milliseconds its lines take. Whoever
+// holds it longer is not such a writer, and is not allowed to keep the program (and a break or
+// hang-up) waiting: after this long the file is written without the lock.
+constexpr auto lockPatience = 2s;
+constexpr auto lockRetryInterval = 10ms;
+
 std::uint8_t lastError() { return fileErrorNumber(errno); }
 
 // Under a file-size limit the kernel sends SIGXFSZ, whose default action kills the process
@@ -50,24 +61,26 @@ void letFileSizeLimitsFailWrites() {
     ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-// Waits for any other instance writing the same file. A file system without locks writes unlocked
-// rather than lose the candidate's answers.
+// Waits, briefly, for any other instance writing the same file in place. A file system without
+// locks writes unlocked rather than lose the candidate's answers.
 int lockForWriting(int fd) {
-    while (::flock(fd, LOCK_EX) != 0) {
+    const auto giveUp = std::chrono::steady_clock::now() + lockPatience;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) {
+            if (std::chrono::steady_clock::now() >= giveUp) return 0;
+            std::this_thread::sleep_for(lockRetryInterval);
+            continue;
+        }
         if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return 0;
         return -1;
     }
     return 0;
 }
 
-// Opened without O_TRUNC: the old contents go only once this writer holds the lock, so a writer
-// still at work on the file never sees it cut under it. Devices and FIFOs are neither locked nor
-// truncated, as O_TRUNC would leave them alone.
-int takeOver(int fd) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return -1;
-    if (!S_ISREG(status.st_mode)) return 0;
+// The old contents go only once this writer holds the lock, so a writer still at work on the file
+// never sees it cut under it.
+int lockAndTruncate(int fd) {
     if (lockForWriting(fd) != 0) return -1;
     while (::ftruncate(fd, 0) != 0) {
         if (errno != EINTR) return -1;
@@ -75,23 +88,102 @@ int takeOver(int fd) {
     return 0;
 }
 
+int setBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return -1;
+    return ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+bool isSymbolicLink(const std::filesystem::path& name) {
+    struct stat status {};
+    return ::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// A hidden name beside `target` that no other writer uses: this process's id and a count.
+std::filesystem::path temporaryNameFor(const std::filesystem::path& directory, const std::string& base, int attempt) {
+    return directory / ("." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp");
+}
+
+// Creates a temporary file in `directory`; -1 with errno set when the directory refuses.
+int createTemporary(const std::filesystem::path& directory, const std::string& base, mode_t mode,
+                    std::filesystem::path& created) {
+    for (int attempt = 1;; ++attempt) {
+        const std::filesystem::path path = temporaryNameFor(directory, base, attempt);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
+        if (fd >= 0) {
+            created = path;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;  // a name left by a writer that died is simply passed over
+    }
+}
+
+std::filesystem::path directoryOf(const std::filesystem::path& name) {
+    return name.has_parent_path() ? name.parent_path() : std::filesystem::path(".");
+}
+
+// The data on disk before the name points at it, so that even a system crash leaves no empty file
+// under the name. Where the file system cannot sync, that is as good as it gets.
+int syncData(int fd) {
+    if (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP) return 0;
+    return -1;
+}
+
 }  // namespace
 
 FileOutput::~FileOutput() {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 std::uint8_t FileOutput::create(const std::string& name) {
     letFileSizeLimitsFailWrites();
+    target_ = name;
+    // The file as it is: its type and mode decide the way, and whether it may be written at all.
     // Non-blocking only for the open itself: a FIFO without a reader fails at once instead of
     // hanging the program.
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    const int existing = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (existing < 0) {
+        const int error = errno;
+        if (error != ENOENT && !isSymbolicLink(target_)) return fileErrorNumber(error);
+        // Nothing there, or a link to replace: a new file, 0666 less the umask.
+        const int fd = createTemporary(directoryOf(target_), target_.filename().string(), 0666, temporary_);
+        if (fd < 0) return lastError();
+        handle_ = fd;
+        finish_ = Finish::replace;
+        return 0;
+    }
+    handle_ = existing;
+    finish_ = Finish::inPlace;
+    struct stat status {};
+    if (::fstat(existing, &status) != 0) return lastError();
+    // A device or FIFO takes the bytes as they come: nothing to lock or truncate.
+    if (!S_ISREG(status.st_mode)) return setBlocking(existing) == 0 ? 0 : lastError();
+    const int fd = createTemporary(directoryOf(target_), target_.filename().string(), 0600, temporary_);
+    if (fd < 0) {
+        // The directory refuses a new file, but the file itself may be written: in place.
+        if (setBlocking(existing) != 0 || lockAndTruncate(existing) != 0) return lastError();
+        return 0;
+    }
+    ::close(existing);
+    handle_ = fd;
+    finish_ = Finish::replace;
+    return ::fchmod(fd, status.st_mode & 0777) == 0 ? 0 : lastError();  // the replaced file's mode
+}
+
+std::uint8_t FileOutput::createNew(const std::filesystem::path& directory, NameForAttempt names) {
+    letFileSizeLimitsFailWrites();
+    target_ = directory;
+    names_ = std::move(names);
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) != 0) return lastError();
+    const int fd = createTemporary(directory, names_(1), 0600, temporary_);
     if (fd < 0) return lastError();
     handle_ = fd;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return lastError();
-    if (takeOver(fd) != 0) return lastError();
-    return 0;
+    finish_ = Finish::takeFreeName;
+    // Read access as the directory grants it: a sysop opens the archive to staff by opening the directory.
+    const mode_t mode = 0600 | (status.st_mode & S_IRGRP) | (status.st_mode & S_IROTH);
+    return ::fchmod(fd, mode) == 0 ? 0 : lastError();
 }
 
 std::uint8_t FileOutput::write(std::string_view bytes) {
@@ -109,9 +201,37 @@ std::uint8_t FileOutput::write(std::string_view bytes) {
 std::uint8_t FileOutput::close() {
     const int fd = static_cast<int>(handle_);
     handle_ = -1;
+    const bool synced = finish_ == Finish::inPlace || syncData(fd) == 0;
+    const int syncError = errno;
     // After EINTR the descriptor is gone all the same, and the bytes were already written.
     if (::close(fd) != 0 && errno != EINTR) return lastError();
+    if (!synced) return fileErrorNumber(syncError);
+    switch (finish_) {
+        case Finish::inPlace: return 0;
+        case Finish::replace:
+            if (::rename(temporary_.c_str(), target_.c_str()) != 0) return lastError();
+            temporary_.clear();
+            return 0;
+        case Finish::takeFreeName:
+            // A second link under the new name is made only where that name is free; then the
+            // temporary name goes.
+            for (int attempt = 1;; ++attempt) {
+                const std::string name = names_(attempt);
+                if (name.empty()) return fileErrorNumber(EEXIST);
+                if (::link(temporary_.c_str(), (target_ / name).c_str()) == 0) break;
+                if (errno != EEXIST) return lastError();
+            }
+            ::unlink(temporary_.c_str());
+            temporary_.clear();
+            return 0;
+    }
     return 0;
+}
+
+std::uint8_t FileOutput::makePrivateDirectory(const std::filesystem::path& directory) {
+    if (::mkdir(directory.c_str(), 0700) != 0) return errno == EEXIST ? 0 : lastError();
+    // The umask may have taken away more than the group's and others' bits.
+    return ::chmod(directory.c_str(), 0700) == 0 ? 0 : lastError();
 }
 
 }  // namespace zorkat

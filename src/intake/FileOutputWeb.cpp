@@ -36,11 +36,18 @@ FileOutput::~FileOutput() {
 std::uint8_t FileOutput::create(const std::string& name) {
     try {
         handle_ = reinterpret_cast<std::intptr_t>(new PendingFile{name, {}});
+        finish_ = Finish::inPlace;  // the page takes the whole file at once: never torn
     } catch (const std::bad_alloc&) {
         return errorNumber::diskFull;
     }
     return 0;
 }
+
+// The page keeps no directories: nothing asks for an archive there (the page has no command line),
+// and asked anyway, a copy fails as a missing path would.
+std::uint8_t FileOutput::createNew(const std::filesystem::path&, NameForAttempt) { return errorNumber::pathNotFound; }
+
+std::uint8_t FileOutput::makePrivateDirectory(const std::filesystem::path&) { return errorNumber::pathNotFound; }
 
 std::uint8_t FileOutput::write(std::string_view bytes) {
     try {

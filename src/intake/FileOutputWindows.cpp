@@ -1,7 +1,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "FileErrorsWindows.h"
 #include "FileOutput.h"
@@ -40,6 +42,13 @@ std::uint8_t windowsFileErrorNumber(std::uint32_t windowsError) {
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// As on POSIX: a writer of this program holds the lock for milliseconds; a longer holder is not one
+// of them and may not keep the program waiting.
+constexpr auto lockPatience = 2s;
+constexpr auto lockRetryInterval = 10ms;
+
 std::uint8_t lastError() { return windowsFileErrorNumber(GetLastError()); }
 
 HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -51,29 +60,89 @@ std::wstring wideName(const std::string& name) {
     return wide;
 }
 
-// Waits for any other instance writing the same file: the whole file, and anything past its end,
-// is locked until this writer closes it. Only then do the old contents go, so a writer still at work
-// on the file never sees it cut under it. Devices are neither locked nor truncated.
-bool takeOver(HANDLE file) {
-    if (GetFileType(file) != FILE_TYPE_DISK) return true;
-    OVERLAPPED fromStart{};
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &fromStart) == 0) return false;
+// Waits, briefly, for any other instance writing the same file in place: the whole file, and
+// anything past its end, is locked until this writer closes it. Only then do the old contents go,
+// so a writer still at work on the file never sees it cut under it.
+bool lockAndTruncate(HANDLE file) {
+    const auto giveUp = std::chrono::steady_clock::now() + lockPatience;
+    for (;;) {
+        OVERLAPPED fromStart{};
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &fromStart))
+            break;
+        if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return false;
+        if (std::chrono::steady_clock::now() >= giveUp) break;
+        std::this_thread::sleep_for(lockRetryInterval);
+    }
     return SetEndOfFile(file) != 0;
+}
+
+// A name beside the target that no other writer uses: this process's id and a count.
+HANDLE createTemporary(const std::filesystem::path& directory, const std::wstring& base,
+                       std::filesystem::path& created) {
+    for (int attempt = 1;; ++attempt) {
+        const std::filesystem::path path =
+            directory / (L"." + base + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                         std::to_wstring(attempt) + L".tmp");
+        const HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            created = path;
+            return file;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return file;
+    }
+}
+
+std::filesystem::path directoryOf(const std::filesystem::path& name) {
+    return name.has_parent_path() ? name.parent_path() : std::filesystem::path(L".");
 }
 
 }  // namespace
 
 FileOutput::~FileOutput() {
     if (handle_ != -1) CloseHandle(handleOf(handle_));
+    if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
 }
 
 std::uint8_t FileOutput::create(const std::string& name) {
-    // Shared, so a second instance opens the file too and then waits for the lock.
-    const HANDLE file = CreateFileW(wideName(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    target_ = wideName(name);
+    // A symbolic link (or other reparse point) at the name is replaced, not followed.
+    const DWORD attributes = GetFileAttributesW(target_.c_str());
+    const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    // Shared, so a second instance writing in place opens the file too and then waits for the lock.
+    const HANDLE existing = link ? INVALID_HANDLE_VALUE
+                                 : CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!link && existing == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) return lastError();
+    if (existing != INVALID_HANDLE_VALUE) {
+        handle_ = reinterpret_cast<std::intptr_t>(existing);
+        finish_ = Finish::inPlace;
+        if (GetFileType(existing) != FILE_TYPE_DISK) return 0;  // a device takes the bytes as they come
+    }
+    const HANDLE file = createTemporary(directoryOf(target_), target_.filename().wstring(), temporary_);
+    if (file == INVALID_HANDLE_VALUE) {
+        if (existing == INVALID_HANDLE_VALUE) return lastError();
+        // The directory refuses a new file, but the file itself may be written: in place.
+        return lockAndTruncate(existing) ? 0 : lastError();
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    finish_ = Finish::replace;
+    if (existing == INVALID_HANDLE_VALUE) return 0;
+    CloseHandle(existing);
+    // Hidden, archive and the like stay as they were on the file replaced.
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = attributes;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0 ? 0 : lastError();
+}
+
+std::uint8_t FileOutput::createNew(const std::filesystem::path& directory, NameForAttempt names) {
+    target_ = directory;
+    names_ = std::move(names);
+    const std::string first = names_(1);
+    const HANDLE file = createTemporary(directory, wideName(first), temporary_);
     if (file == INVALID_HANDLE_VALUE) return lastError();
     handle_ = reinterpret_cast<std::intptr_t>(file);
-    if (!takeOver(file)) return lastError();
+    finish_ = Finish::takeFreeName;
     return 0;
 }
 
@@ -91,11 +160,38 @@ std::uint8_t FileOutput::write(std::string_view bytes) {
 std::uint8_t FileOutput::close() {
     const HANDLE file = handleOf(handle_);
     handle_ = -1;
-    // Closing releases the lock too, but only eventually; the next writer should not wait for that.
-    OVERLAPPED fromStart{};
-    UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &fromStart);
+    if (finish_ == Finish::inPlace) {
+        // Closing releases the lock too, but only eventually; the next writer should not wait for that.
+        OVERLAPPED fromStart{};
+        UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &fromStart);
+        return CloseHandle(file) == 0 ? lastError() : 0;
+    }
+    // The data on disk before the name points at it.
+    const bool flushed = FlushFileBuffers(file) != 0;
+    const DWORD flushError = GetLastError();
     if (CloseHandle(file) == 0) return lastError();
+    if (!flushed) return windowsFileErrorNumber(flushError);
+    if (finish_ == Finish::replace) {
+        if (MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+            return lastError();
+        temporary_.clear();
+        return 0;
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move fails where the name is taken.
+    for (int attempt = 1;; ++attempt) {
+        const std::string name = names_(attempt);
+        if (name.empty()) return windowsFileErrorNumber(ERROR_FILE_EXISTS);
+        if (MoveFileExW(temporary_.c_str(), (target_ / wideName(name)).c_str(), MOVEFILE_WRITE_THROUGH) != 0) break;
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return lastError();
+    }
+    temporary_.clear();
     return 0;
+}
+
+// A new directory inherits its parent's access rules, which are the sysop's to set on Windows.
+std::uint8_t FileOutput::makePrivateDirectory(const std::filesystem::path& directory) {
+    if (CreateDirectoryW(directory.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+    return lastError();
 }
 
 }  // namespace zorkat

@@ -137,13 +137,11 @@ std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* arg
     for (int at = 1; at < argc; ++at) arguments.emplace_back(argv[at]);
     const CommandLineRequest request = parseCommandLine(arguments);
     if (const auto* run = std::get_if<RunRequest>(&request)) return run->options;
-    if (std::holds_alternative<HelpRequest>(request)) {
-        out << helpText() << std::flush;
-        return 0;
-    }
-    if (std::holds_alternative<VersionRequest>(request)) {
-        out << versionText() << std::flush;
-        return 0;
+    if (std::holds_alternative<HelpRequest>(request) || std::holds_alternative<VersionRequest>(request)) {
+        out << (std::holds_alternative<HelpRequest>(request) ? helpText() : versionText()) << std::flush;
+        if (out) return 0;
+        err << programName << ": cannot write to standard output\n" << std::flush;
+        return exitOutputError;
     }
     err << std::get<UsageError>(request).message << '\n' << usageText() << std::flush;
     return exitUsageError;
@@ -175,8 +173,8 @@ std::string helpText() {
            "directory (an existing one is replaced), 21 lines of code page 437 text ending CR LF.\n"
            "\n"
            "Exit status: 0 after Esc; 255 after a break, a hang-up or the idle timeout; 64 for a bad\n"
-           "command line; otherwise the error number of a failed file operation, with the line\n"
-           "'Runtime error NNN at SSSS:OOOO.' on standard output.\n"
+           "command line; 74 when this text cannot be written; otherwise the error number of a failed\n"
+           "file operation, with the line 'Runtime error NNN at SSSS:OOOO.' on standard output.\n"
            "\n"
            "Manual: man 6 zorkat-app\n";
 }

@@ -33,7 +33,8 @@ struct UsageError {
 };
 using CommandLineRequest = std::variant<RunRequest, HelpRequest, VersionRequest, UsageError>;
 
-inline constexpr int exitUsageError = 64;  // sysexits' EX_USAGE
+inline constexpr int exitUsageError = 64;   // sysexits' EX_USAGE
+inline constexpr int exitOutputError = 74;  // sysexits' EX_IOERR: the help or version could not be written
 // Longer is taken for a mistake (milliseconds, or a slip of the keyboard): a door holding a node
 // for more than a day is no use to anyone.
 inline constexpr std::chrono::seconds longestIdleTimeout{86400};
@@ -42,7 +43,8 @@ inline constexpr std::chrono::seconds longestIdleTimeout{86400};
 CommandLineRequest parseCommandLine(std::span<const std::string_view> arguments);
 
 // Settles what needs no run: prints the help or the version on `out`, or a usage error and the
-// usage on `err`. Returns the options of a run, or the exit status when there is none.
+// usage on `err`. Returns the options of a run, or the exit status when there is none (after a
+// help or version that `out` did not take, exitOutputError and a line on `err`).
 std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* argv, std::ostream& out,
                                                 std::ostream& err);
 

@@ -3,7 +3,7 @@
 // POSIX terminal session, or the Windows console. One source file per platform defines
 // openPlatformConsole() and afterLastWords(); nothing else in the entry point differs.
 #include <memory>
-#include <string>
+#include <string_view>
 #include <utility>
 
 #include "CommandLine.h"
@@ -17,10 +17,10 @@ public:
     virtual ~PlatformConsole() = default;
     virtual KeySource& keys() = 0;
     virtual Display& display() = 0;
-    // The program ends with `exitStatus`: gives the terminal or console back.
-    virtual void finish(int exitStatus) = 0;
-    // `text` (lines ending CR LF) as it must be written to standard output afterwards.
-    [[nodiscard]] virtual std::string forNormalScreen(std::string text) const = 0;
+    // The program ends with `exitStatus`: gives the terminal or console back, then writes
+    // `stdoutText` (lines ending CR LF) to standard output, giving up on an output that takes
+    // nothing for long.
+    virtual void finish(int exitStatus, std::string_view stdoutText) = 0;
 };
 
 std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions& options);
@@ -39,10 +39,7 @@ public:
     Edge& edge() { return edge_; }
     KeySource& keys() override { return edge_; }
     Display& display() override { return edge_; }
-    void finish(int exitStatus) override { edge_.finish(exitStatus); }
-    [[nodiscard]] std::string forNormalScreen(std::string text) const override {
-        return edge_.forNormalScreen(std::move(text));
-    }
+    void finish(int exitStatus, std::string_view stdoutText) override { edge_.finish(exitStatus, stdoutText); }
 
 private:
     Edge edge_;

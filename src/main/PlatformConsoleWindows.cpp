@@ -10,12 +10,21 @@
 
 namespace zorkat {
 
-// The Windows console always takes UTF-8: --charset is for terminals and doors, and is accepted
-// and ignored here.
+namespace {
+
+// A console takes Unicode cells and gives Unicode keys, whatever the choice. It counts where
+// standard input or output is a pipe or a file (a door under Windows BBS software): UTF-8 unless
+// code page 437 is asked for, as Windows has no locale that would say.
+terminal::Charset streamCharsetFor(CharsetChoice choice) {
+    return choice == CharsetChoice::cp437 ? terminal::Charset::cp437 : terminal::Charset::utf8;
+}
+
+}  // namespace
+
 std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions& options) {
     // What goes to standard output afterwards already ends its lines with CR LF: no translation.
     _setmode(_fileno(stdout), _O_BINARY);
-    auto console = std::make_unique<PlatformConsoleOf<windows::WindowsConsole>>();
+    auto console = std::make_unique<PlatformConsoleOf<windows::WindowsConsole>>(streamCharsetFor(options.charset));
     if (options.idleTimeout) console->edge().setIdleTimeout(*options.idleTimeout);
     return console;
 }

@@ -53,9 +53,9 @@ int main(int argc, char** argv) {
     try {
         const auto edge = zorkat::openPlatformConsole(options);
         outcome = runOn(edge->keys(), edge->display(), options);
-        edge->finish(outcome.status);
         // Written only once the terminal is given back, so that it stays readable on the normal screen.
-        outcome.stdoutText = edge->forNormalScreen(outcome.stdoutText);
+        edge->finish(outcome.status, outcome.stdoutText);
+        outcome.stdoutText.clear();
     } catch (const std::exception& e) {
         outcome.status = statusAfterCrash;
         outcome.failure = e.what();

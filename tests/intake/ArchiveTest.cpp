@@ -1,5 +1,6 @@
 // The archive of application files: every written file is also kept under a name never reused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
@@ -120,6 +121,29 @@ TEST_F(Archive, AFailedCopyStopsAtItsOwnPlaceAndKeepsTheFile) {
         EXPECT_EQ(stop->stdoutText, line);
         EXPECT_NE(readFile("ANSI.APP").find("ALiAS: a1"), std::string::npos);
     }
+}
+
+// Copies hold real names and phone numbers: nobody but the owner reads them, whatever the umask,
+// until the sysop opens the directory to others.
+TEST_F(Archive, CopiesArePrivateUnlessTheDirectoryIsOpened) {
+    const mode_t previousMask = ::umask(0);
+    const KindSpec& ansi = kindSpecFor(ApplicationKind::Ansi);
+    archiveApplicationFile("private", ansi, AnswerSheet{});
+    const auto modeOf = [](const std::filesystem::path& path) {
+        struct stat status {};
+        ::stat(path.c_str(), &status);
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf("private"), 0700u);
+    const auto first = filesIn("private");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(modeOf(first[0]), 0600u);
+    ::chmod("private", 02750);  // chgrp staff private && chmod g+rxs private
+    archiveApplicationFile("private", ansi, AnswerSheet{});
+    const auto both = filesIn("private");
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(modeOf(both[both[0] == first[0] ? 1 : 0]), 0640u);
+    ::umask(previousMask);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ using testing::readFile;
 using testing::tagKinds;
 
 constexpr long noLimit = -1;
+constexpr const char* olderFile = "an older file\r\n";
+
+void writeOlderFile(const char* file) { std::ofstream(file, std::ios::binary) << olderFile; }
 
 struct FailureCase {
     const char* name;
@@ -81,27 +84,34 @@ TEST_P(FileFailure, StopsWithItsNumberAtItsPlaceAndKeepsEarlierFiles) {
     } else {
         EXPECT_FALSE(testing::fileExists("VGA.APP"));  // the kinds still waiting are lost
     }
-    // What was written before the limit stays; the writer removes nothing.
-    if (c.fileSizeLimit != noLimit) {
-        EXPECT_EQ(std::filesystem::file_size(c.failingFile), static_cast<std::uintmax_t>(c.fileSizeLimit));
+    // A file cut short never takes the name: the older file stays, and no temporary file is left.
+    if (c.prepare == writeOlderFile) {
+        EXPECT_EQ(readFile(c.failingFile), olderFile);
+    }
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(".", ignored)) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
     }
 }
 
 void makeDirectory(const char* file) { std::filesystem::create_directory(file); }
-void linkIntoNowhere(const char* file) { std::filesystem::create_symlink("no/such/dir/x", file); }
+void removeCurrentDirectory(const char*) { std::filesystem::remove_all(std::filesystem::current_path()); }
 void makeFifo(const char* file) { ASSERT_EQ(::mkfifo(file, 0600), 0); }
 
 // A full disk is met as a file-size limit: the write fails with EFBIG, as on a full disk with ENOSPC.
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileFailure,
     ::testing::Values(
-        FailureCase{"NoRoomForTheBanner", "ANSI.APP", nullptr, 0, 101, "Runtime error 101 at 0014:0002.\r\n"},
-        FailureCase{"NoRoomForAnAnswerLine", "ANSI.APP", nullptr, 100, 101, "Runtime error 101 at 0014:0003.\r\n"},
-        FailureCase{"NoRoomAfterAFileWritten", "VGA.APP", nullptr, 600, 101, "Runtime error 101 at 0014:0003.\r\n"},
+        FailureCase{"NoRoomForTheBanner", "ANSI.APP", writeOlderFile, 0, 101, "Runtime error 101 at 0014:0002.\r\n"},
+        FailureCase{"NoRoomForAnAnswerLine", "ANSI.APP", writeOlderFile, 100, 101,
+                    "Runtime error 101 at 0014:0003.\r\n"},
+        FailureCase{"NoRoomAfterAFileWritten", "VGA.APP", writeOlderFile, 600, 101,
+                    "Runtime error 101 at 0014:0003.\r\n"},
         FailureCase{"Directory", "ANSI.APP", makeDirectory, noLimit, 5, "Runtime error 005 at 0014:0001.\r\n"},
         FailureCase{"DirectoryAfterAFileWritten", "VGA.APP", makeDirectory, noLimit, 5,
                     "Runtime error 005 at 0014:0001.\r\n"},
-        FailureCase{"DanglingPath", "VGA.APP", linkIntoNowhere, noLimit, 3, "Runtime error 003 at 0014:0001.\r\n"},
+        FailureCase{"CurrentDirectoryRemoved", "ANSI.APP", removeCurrentDirectory, noLimit, 3,
+                    "Runtime error 003 at 0014:0001.\r\n"},
         FailureCase{"FifoWithoutReader", "VGA.APP", makeFifo, noLimit, 152, "Runtime error 152 at 0014:0001.\r\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 

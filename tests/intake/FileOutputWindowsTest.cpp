@@ -1,11 +1,9 @@
 // The Windows file writer against the real file system (under wine in CI).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "FileOutput.h"
 #include "IntakeFixtures.h"
@@ -27,24 +25,43 @@ TEST_F(FileOutputWindows, ReplacesAnOlderFileWhole) {
     EXPECT_EQ(readFile("sub/ANSI.APP"), "new\r\n");
 }
 
-TEST_F(FileOutputWindows, ASecondWriterWaitsUntilTheFirstHasClosed) {
+// Two writers at once, and one that never finishes: the name holds one whole file at every moment.
+TEST_F(FileOutputWindows, OnlyFinishedFilesTakeTheName) {
+    { std::ofstream("ANSI.APP", std::ios::binary) << "older\r\n"; }
+    {
+        FileOutput unfinished;
+        ASSERT_EQ(unfinished.create("ANSI.APP"), 0);
+        ASSERT_EQ(unfinished.write("cut short"), 0);
+    }  // a failure unwinds here
+    EXPECT_EQ(readFile("ANSI.APP"), "older\r\n");
     FileOutput first;
     ASSERT_EQ(first.create("ANSI.APP"), 0);
     ASSERT_EQ(first.write("first, "), 0);
-    std::atomic<bool> secondCreated{false};
-    std::thread second([&secondCreated] {
-        FileOutput file;
-        EXPECT_EQ(file.create("ANSI.APP"), 0);
-        secondCreated = true;
-        EXPECT_EQ(file.write("second\r\n"), 0);
-        EXPECT_EQ(file.close(), 0);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(secondCreated) << "the second writer did not wait for the lock";
-    EXPECT_EQ(first.write("still first\r\n"), 0);
-    EXPECT_EQ(first.close(), 0);
-    second.join();
-    EXPECT_EQ(readFile("ANSI.APP"), "second\r\n");  // one writer's whole file, not a mix
+    FileOutput second;
+    ASSERT_EQ(second.create("ANSI.APP"), 0);
+    ASSERT_EQ(second.write("second\r\n"), 0);
+    ASSERT_EQ(second.close(), 0);
+    EXPECT_EQ(readFile("ANSI.APP"), "second\r\n");
+    ASSERT_EQ(first.write("still first\r\n"), 0);
+    ASSERT_EQ(first.close(), 0);
+    EXPECT_EQ(readFile("ANSI.APP"), "first, still first\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1)
+        << "a temporary file was left";
+}
+
+TEST_F(FileOutputWindows, ANewFileTakesTheFirstFreeName) {
+    { std::ofstream("COPY.APP", std::ios::binary) << "earlier\r\n"; }
+    FileOutput copy;
+    ASSERT_EQ(copy.createNew(".", [](int attempt) { return attempt == 1 ? "COPY.APP" : attempt == 2 ? "COPY-2.APP" : ""; }),
+              0);
+    ASSERT_EQ(copy.write("copy\r\n"), 0);
+    ASSERT_EQ(copy.close(), 0);
+    EXPECT_EQ(readFile("COPY.APP"), "earlier\r\n");
+    EXPECT_EQ(readFile("COPY-2.APP"), "copy\r\n");
+    FileOutput noName;
+    ASSERT_EQ(noName.createNew(".", [](int attempt) { return attempt == 1 ? "COPY.APP" : ""; }), 0);
+    ASSERT_EQ(noName.write("x"), 0);
+    EXPECT_EQ(noName.close(), 162);  // every name taken
 }
 
 TEST_F(FileOutputWindows, FailuresGiveTheirNumbers) {

@@ -11,12 +11,12 @@
 namespace zorkat {
 namespace {
 
-std::string bannerFor(int blanks, const std::string& word) {
-    std::string banner(static_cast<std::size_t>(blanks), ' ');
-    for (char c : word) banner += {c, '\xFA'};
-    banner += ' ';
-    for (char c : std::string("APPLiCATiON")) banner += {c, '\xFA'};
-    return banner;
+// A banner as written below, each '.' standing for the middle dot (code page 437 byte 250).
+std::string banner(std::string text) {
+    for (char& c : text) {
+        if (c == '.') c = '\xFA';
+    }
+    return text;
 }
 
 struct KindFacts {
@@ -30,12 +30,16 @@ struct KindFacts {
 
 TEST(KindsTable, BannersFileNamesAndShapes) {
     const KindFacts facts[] = {
-        {ApplicationKind::Ansi, 55, bannerFor(24, "ANSi"), "ANSI.APP", 14, 16},
-        {ApplicationKind::Vga, 45, bannerFor(16, "VGA"), "VGA.APP", 14, 16},
-        {ApplicationKind::Rip, 53, bannerFor(24, "RiP"), "RIP.APP", 14, 16},
-        {ApplicationKind::Musik, 57, bannerFor(24, "MUSiK"), "MUSIK.APP", 14, 16},
-        {ApplicationKind::Cour, 63, bannerFor(24, "COURRiER"), "Cour.APP", 15, 17},
-        {ApplicationKind::Dist, 71, bannerFor(24, "DiSTRiBUTiON"), "Dist.APP", 16, 17},
+        {ApplicationKind::Ansi, 55, banner("                        A.N.S.i. A.P.P.L.i.C.A.T.i.O.N."), "ANSI.APP", 14,
+         16},
+        {ApplicationKind::Vga, 45, banner("                V.G.A. A.P.P.L.i.C.A.T.i.O.N."), "VGA.APP", 14, 16},
+        {ApplicationKind::Rip, 53, banner("                        R.i.P. A.P.P.L.i.C.A.T.i.O.N."), "RIP.APP", 14, 16},
+        {ApplicationKind::Musik, 57, banner("                        M.U.S.i.K. A.P.P.L.i.C.A.T.i.O.N."), "MUSIK.APP",
+         14, 16},
+        {ApplicationKind::Cour, 63, banner("                        C.O.U.R.R.i.E.R. A.P.P.L.i.C.A.T.i.O.N."),
+         "Cour.APP", 15, 17},
+        {ApplicationKind::Dist, 71, banner("                        D.i.S.T.R.i.B.U.T.i.O.N. A.P.P.L.i.C.A.T.i.O.N."),
+         "Dist.APP", 16, 17},
     };
     ASSERT_EQ(kindsTable().size(), 6u);
     for (const auto& f : facts) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <sstream>
 #include <vector>
 
@@ -132,6 +134,23 @@ TEST(CommandLine, SettlingPrintsToTheRightStreamWithTheRightStatus) {
     ASSERT_TRUE(std::holds_alternative<RunOptions>(run.result));
     EXPECT_EQ(std::get<RunOptions>(run.result).charset, CharsetChoice::cp437);
     EXPECT_TRUE(run.out.empty() && run.err.empty());
+}
+
+// Standard output that takes nothing (a full disk, `> /dev/full`): the text did not arrive.
+TEST(CommandLine, HelpOrVersionThatCannotBeWrittenIsAFailure) {
+    struct Refusing : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    };
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        Refusing refusing;
+        std::ostream out(&refusing);
+        std::ostringstream err;
+        const std::array arguments{"zorkat-app", option};
+        const auto result = settleCommandLine(2, arguments.data(), out, err);
+        EXPECT_EQ(std::get<int>(result), exitOutputError);
+        EXPECT_EQ(err.str(), "zorkat-app: cannot write to standard output\n");
+    }
 }
 
 }  // namespace

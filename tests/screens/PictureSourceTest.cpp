@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -89,68 +90,53 @@ TEST(PictureSource, PixelPairsBecomeHalfBlocks) {
     }
 }
 
-TEST(PictureSource, AGlyphOutsideCodePage437NamesItsCell) {
-    Source source;
-    source.setRow(source.glyphs, 5, std::string(9, ' ') + "€" + std::string(70, ' '));
-    EXPECT_EQ(errorOf(source), "picture Bad, row 5, column 10: glyph U+20AC is not in code page 437");
-}
-
-// The decoder is strict: an overlong form or a surrogate is not a character, even when it would
-// decode to one in the code page.
-TEST(PictureSource, InvalidUtf8NamesItsCell) {
-    for (const std::string bad : {"\xC0\xA0", "\xE0\x80\xA0", "\xED\xA0\x80", "\xFF", "\xE2\x96"}) {
+// Every kind of mistake, each named with the picture, row and column it is in.
+TEST(PictureSource, EveryMistakeNamesItsPlace) {
+    struct Mistake {
+        const char* what;
+        std::function<void(Source&)> make;
+        std::string message;
+    };
+    auto glyphAt4 = [](const std::string& bad) {
+        return [bad](Source& s) { s.setRow(s.glyphs, 6, std::string(3, ' ') + bad + std::string(76, ' ')); };
+    };
+    const std::string notUtf8 = "picture Bad, row 6, column 4: text is not valid UTF-8";
+    const Mistake mistakes[] = {
+        {"a glyph outside code page 437",
+         [](Source& s) { s.setRow(s.glyphs, 5, std::string(9, ' ') + "€" + std::string(70, ' ')); },
+         "picture Bad, row 5, column 10: glyph U+20AC is not in code page 437"},
+        // The decoder is strict: an overlong form or a surrogate is not a character, even when it
+        // would decode to one in the code page.
+        {"an overlong space", glyphAt4("\xC0\xA0"), notUtf8},
+        {"an overlong three-byte form", glyphAt4("\xE0\x80\xA0"), notUtf8},
+        {"a surrogate", glyphAt4("\xED\xA0\x80"), notUtf8},
+        {"a byte that never starts a character", glyphAt4("\xFF"), notUtf8},
+        {"a cut character", glyphAt4("\xE2\x96"), notUtf8},
+        {"a narrow row", [](Source& s) { s.setRow(s.glyphs, 7, std::string(79, ' ')); },
+         "picture Bad, row 7, column 80: [glyphs] row has 79 cells, needs 80"},
+        {"a wide row", [](Source& s) { s.setRow(s.foreground, 12, std::string(81, '7')); },
+         "picture Bad, row 12, column 81: [foreground] row has 81 cells, needs 80"},
+        {"a missing row", [](Source& s) { s.glyphs = layer("glyphs", ' ', 24); },
+         "picture Bad, row 25, column 1: [glyphs] has 24 rows, needs 25"},
+        {"the blink bit",
+         [](Source& s) { s.setRow(s.background, 9, std::string(30, '0') + "8" + std::string(49, '0')); },
+         "picture Bad, row 9, column 31: the blink bit is set"},
+        {"a background other than black or light grey",
+         [](Source& s) { s.setRow(s.background, 25, std::string(79, '0') + "1"); },
+         "picture Bad, row 25, column 80: background 1 is neither black (0) nor light grey (7)"},
+        {"pixels that need another background", [](Source& s) { s.pixels = "[pixels 10 4]\n|..W|\n|..d|\n"; },
+         "picture Bad, row 4, column 12: two pixels of one cell need one of them light grey (the only background "
+         "besides black)"},
+        {"a half shade cell", [](Source& s) { s.pixels = "[pixels 1 1]\n|..|\n|..|\n|.2|\n|.W|\n"; },
+         "picture Bad, row 2, column 2: a shade or half-width pixel code must fill both pixels of its cell"},
+        {"a pixel map past the edge", [](Source& s) { s.pixels = "[pixels 79 1]\n|WWW|\n|WWW|\n"; },
+         "picture Bad, row 1, column 81: the pixel map runs past column 80"},
+    };
+    for (const Mistake& mistake : mistakes) {
         Source source;
-        source.setRow(source.glyphs, 6, std::string(3, ' ') + bad + std::string(76, ' '));
-        EXPECT_EQ(errorOf(source), "picture Bad, row 6, column 4: text is not valid UTF-8");
+        mistake.make(source);
+        EXPECT_EQ(errorOf(source), mistake.message) << mistake.what;
     }
-}
-
-TEST(PictureSource, ARowOfTheWrongWidthNamesItsRow) {
-    Source source;
-    source.setRow(source.glyphs, 7, std::string(79, ' '));
-    EXPECT_EQ(errorOf(source), "picture Bad, row 7, column 80: [glyphs] row has 79 cells, needs 80");
-    Source wide;
-    wide.setRow(wide.foreground, 12, std::string(81, '7'));
-    EXPECT_EQ(errorOf(wide), "picture Bad, row 12, column 81: [foreground] row has 81 cells, needs 80");
-}
-
-TEST(PictureSource, AMissingRowIsAWrongSize) {
-    Source source;
-    source.glyphs = layer("glyphs", ' ', 24);
-    EXPECT_EQ(errorOf(source), "picture Bad, row 25, column 1: [glyphs] has 24 rows, needs 25");
-}
-
-TEST(PictureSource, ABlinkBitNamesItsCell) {
-    Source source;
-    source.setRow(source.background, 9, std::string(30, '0') + "8" + std::string(49, '0'));
-    EXPECT_EQ(errorOf(source), "picture Bad, row 9, column 31: the blink bit is set");
-}
-
-TEST(PictureSource, ABackgroundOtherThanBlackOrLightGreyNamesItsCell) {
-    Source source;
-    source.setRow(source.background, 25, std::string(79, '0') + "1");
-    EXPECT_EQ(errorOf(source), "picture Bad, row 25, column 80: background 1 is neither black (0) nor light grey (7)");
-}
-
-TEST(PictureSource, PixelsThatNeedAnotherBackgroundNameTheirCell) {
-    Source source;
-    source.pixels = "[pixels 10 4]\n|..W|\n|..d|\n";
-    EXPECT_EQ(errorOf(source),
-              "picture Bad, row 4, column 12: two pixels of one cell need one of them light grey (the only "
-              "background besides black)");
-}
-
-TEST(PictureSource, AHalfShadeCellNamesItsCell) {
-    Source source;
-    source.pixels = "[pixels 1 1]\n|..|\n|..|\n|.2|\n|.W|\n";
-    EXPECT_EQ(errorOf(source),
-              "picture Bad, row 2, column 2: a shade or half-width pixel code must fill both pixels of its cell");
-}
-
-TEST(PictureSource, APixelMapPastTheEdgeNamesTheCell) {
-    Source source;
-    source.pixels = "[pixels 79 1]\n|WWW|\n|WWW|\n";
-    EXPECT_EQ(errorOf(source), "picture Bad, row 1, column 81: the pixel map runs past column 80");
 }
 
 // Every code of the legend fills a cell as its row says: a whole-cell code with its glyph and

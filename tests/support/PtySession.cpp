@@ -328,6 +328,8 @@ void PtySession::closeTerminal() {
     master_ = -1;
 }
 
+void PtySession::pauseOutput(bool paused) const { ::tcflow(slave_, paused ? TCOOFF : TCOON); }
+
 termios PtySession::terminalMode() const {
     termios mode{};
     ::tcgetattr(slave_, &mode);

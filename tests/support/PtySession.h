@@ -83,6 +83,9 @@ public:
     void signal(int number) const;
     // Hangs up: the test's side of the terminal goes away.
     void closeTerminal();
+    // Stops the terminal's output (as a paused terminal or a stalled link does: the program's
+    // writes find no room) or lets it flow again.
+    void pauseOutput(bool paused) const;
 
     [[nodiscard]] termios terminalMode() const;  // as the program's side of the terminal has it
     [[nodiscard]] const termios& modeBefore() const { return modeBefore_; }

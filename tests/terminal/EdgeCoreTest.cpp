@@ -139,6 +139,35 @@ TEST(EdgeCore, IdleTimeoutRingsPaintsFirstAndEndsLikeAHangUp) {
     EXPECT_EQ(rig.core.next(t0 + 115s).action, Action::hangUp);
 }
 
+TEST(EdgeCore, AResizeRepaintsOnceTheSizeHoldsStill) {
+    Rig rig;
+    rig.core.present(plainFrame, {});
+    EXPECT_EQ(rig.core.next(t0).action, Action::paint);
+    rig.core.screenResized(t0 + 1s);
+    rig.core.screenResized(t0 + 1s + 60ms);  // still being dragged
+    EXPECT_EQ(rig.core.next(t0 + 1s + 100ms).wakeAt, t0 + 1s + 60ms + EdgeCore::resizeSettle);
+    rig.type("k", t0 + 1s + 100ms);
+    EXPECT_EQ(rig.core.next(t0 + 1s + 100ms).action, Action::key) << "keys do not wait for the size";
+    EXPECT_EQ(actionsOf(rig.stepsAt(t0 + 1s + 160ms)), (std::vector{Action::paint, Action::wait}));
+}
+
+TEST(EdgeCore, NothingIsPaintedBehindOutputTheTerminalHasNotTaken) {
+    Rig rig;
+    rig.core.setIdleTimeout(60s, t0);
+    rig.core.present(blinkingFrame, {});
+    EXPECT_EQ(rig.core.next(t0).action, Action::paint);
+    rig.core.setOutputWaiting(true);
+    rig.core.present(frameWith('B', 0x87), {});
+    const EdgeStep waiting = rig.core.next(t0 + 1s);  // a new frame and a blink change are due
+    EXPECT_EQ(waiting.action, Action::wait);
+    EXPECT_EQ(waiting.wakeAt, t0 + 50s) << "only the idle timer wakes the wait; room for output does too";
+    EXPECT_EQ(rig.core.next(t0 + 50s).action, Action::wait) << "nor the idle bell";
+    rig.core.setOutputWaiting(false);  // the terminal took it: the frame, then the bell
+    EXPECT_EQ(actionsOf(rig.stepsAt(t0 + 51s)), (std::vector{Action::paint, Action::bell, Action::wait}));
+    rig.core.setOutputWaiting(true);
+    EXPECT_EQ(rig.core.next(t0 + 60s).action, Action::hangUp) << "the idle timeout ends it all the same";
+}
+
 TEST(EdgeCore, AHangUpUsesEveryKeyReceivedThenEnds) {
     Rig rig;
     rig.core.present(plainFrame, {});
@@ -181,10 +210,9 @@ TEST(BlinkClock, PhaseAndTimeToTheNextChange) {
         std::chrono::milliseconds untilChange;
     };
     const Row rows[] = {
-        {0us, true, 229ms},         {1000us, true, 228ms},     {228'000us, true, 1ms},
-        {228'100us, true, 1ms},     {228'999us, true, 1ms},    {229'000us, false, 229ms},
-        {457'999us, false, 1ms},    {458'000us, true, 229ms},  {687'000us, false, 229ms},
-        {10 * 458'000us, true, 229ms},
+        {0us, true, 229ms},        {1000us, true, 228ms},         {228'000us, true, 1ms},  {228'100us, true, 1ms},
+        {228'999us, true, 1ms},    {229'000us, false, 229ms},     {457'999us, false, 1ms}, {458'000us, true, 229ms},
+        {687'000us, false, 229ms}, {10 * 458'000us, true, 229ms},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.after.count());

@@ -77,6 +77,47 @@ TEST(FrameRenderer, EverySequenceOfFramesEndsExactlyOnTheLast) {
     }
 }
 
+// Small edits, the kind a typed key makes, each checked through the emulator after its render:
+// single cells anywhere, many of them in the last column or the last row, a blink phase that
+// changes now and then, in an 80 x 25 terminal and centred in a larger one. The renderer's
+// shortcuts (rows left out as unchanged, cells reprinted instead of a cursor move, the cursor's
+// unknown place after the last column) must never leave a cell behind.
+TEST(FrameRenderer, RandomSmallEditsShowExactlyAfterEveryRender) {
+    struct Setting {
+        TerminalSize size;
+        ColourDepth depth;
+    };
+    for (const Setting setting : {Setting{{80, 25}, ColourDepth::sgr16}, Setting{{83, 27}, ColourDepth::trueColour}}) {
+        SCOPED_TRACE(setting.size.columns);
+        Rig rig(setting.size, setting.depth);
+        std::mt19937 random(80);
+        ScreenImage image = randomFrame(random, 4);
+        rig.show(image);
+        std::uniform_int_distribution<int> anyColumn(1, screenColumns), anyRow(1, screenRows), edits(1, 3),
+            byte(0, 255), where(0, 2);
+        bool blinkShown = true;
+        for (int step = 0; step < 600; ++step) {
+            for (int edit = edits(random); edit > 0; --edit) {
+                const int place = where(random);
+                const int column = place == 0 ? screenColumns : anyColumn(random);
+                const int row = place == 1 ? screenRows : anyRow(random);
+                const std::size_t at = cellOffset(column, row);
+                // The glyph, the colours or both; few glyphs, so edits often keep the old one.
+                if (byte(random) % 3 != 1) image[at] = static_cast<std::uint8_t>("  a#\xdb\xb0"[byte(random) % 6]);
+                if (byte(random) % 3 != 0) image[at + 1] = static_cast<std::uint8_t>(byte(random));
+            }
+            if (step % 17 == 0) blinkShown = !blinkShown;
+            const Cursor cursor{anyColumn(random), anyRow(random)};
+            rig.show(image, cursor, blinkShown);
+            ASSERT_EQ(rig.differences(image, blinkShown ? BlinkPhase::shown : BlinkPhase::hidden),
+                      std::vector<std::string>{})
+                << "after step " << step;
+            const Place origin = rig.renderer.origin();
+            ASSERT_EQ(rig.terminal.cursor(), (Place{origin.column + cursor.column - 1, origin.row + cursor.row - 1}));
+        }
+    }
+}
+
 TEST(FrameRenderer, EveryCodePageByteShowsItsGlyph) {
     Rig rig;
     ScreenImage image = filled(' ', 0x07);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "Cp437.h"
 #include "PipeRun.h"
@@ -189,6 +190,27 @@ TEST_F(ProgramInTerminal, PromptBlinksInSoftware) {
     EXPECT_TRUE(pty->pumpUntil([&] { return !glyphShown(); }));
     EXPECT_TRUE(pty->pumpUntil(glyphShown));
     EXPECT_TRUE(pty->pumpUntil([&] { return !glyphShown(); }));
+}
+
+std::chrono::microseconds processorTimeOf(const rusage& usage) {
+    return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// On the title the program only waits: two blink repaints a second and nothing in between. A wait
+// that wakes too early spins through the whole idle time instead.
+TEST_F(ProgramInTerminal, TheIdleTitleCostsAlmostNoProcessorTime) {
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    start();
+    const auto idleUntil = PtySession::Clock::now() + std::chrono::seconds(2);
+    pty->pumpUntil([&] { return PtySession::Clock::now() >= idleUntil; }, std::chrono::seconds(10));
+    pty->signal(SIGTERM);
+    ASSERT_EQ(pty->waitForExit(), 255);
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);  // the program's, through the session leader that waited for it
+    const auto used = processorTimeOf(after) - processorTimeOf(before);
+    EXPECT_LT(used, std::chrono::milliseconds(500)) << "a busy wait takes most of the 2 s";
 }
 
 struct EndCase {
@@ -458,6 +480,131 @@ TEST_F(ProgramInTerminal, KeysDuringTheProbeCountAndALateAnswerIsNoKey) {
     EXPECT_EQ(pty->waitForExit(), 255);
 }
 
+// A whole application for ANSI.APP, confirmed, without the Esc that would end the program.
+const std::string wholeApplication = "x \rZed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\rY";
+
+// A hang-up ends the program only after the keys it had received: the application typed before
+// it is written.
+TEST_F(ProgramInTerminal, KeysTypedBeforeAHangUpAreUsed) {
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        std::filesystem::remove(scratch.path / "ANSI.APP");
+        start();
+        pty->type(wholeApplication);
+        pty->signal(SIGHUP);
+        EXPECT_EQ(pty->waitForExit(), 255);
+        ASSERT_TRUE(std::filesystem::exists(scratch.path / "ANSI.APP"));
+        EXPECT_EQ(std::filesystem::file_size(scratch.path / "ANSI.APP"), 383u);
+    }
+}
+
+TEST_F(ProgramInTerminal, IdleTimeoutEndsItWhileAFrameWaitsForATerminalThatStoppedReading) {
+    PtyProgram program;
+    program.arguments = {"--idle-timeout=3"};
+    start(program);
+    pty->type("x");
+    expectShowsModelAfter("x");
+    pty->pauseOutput(true);
+    pty->type(down);  // its frame finds no room
+    EXPECT_EQ(pty->waitForExit(std::chrono::seconds(20)), 255);
+    pty->pauseOutput(false);
+    EXPECT_TRUE(sameMode(pty->terminalMode(), pty->modeBefore())) << "terminal modes not restored";
+}
+
+TEST_F(ProgramInTerminal, ARuntimeErrorEndsItWhileTheTerminalDoesNotRead) {
+    std::filesystem::create_directory(scratch.path / "ANSI.APP");  // the file cannot be created
+    std::string keys = "x \r";
+    for (int answer = 1; answer <= 20; ++answer) keys += "a\r";
+    start();
+    pty->type(keys);
+    expectShowsModelAfter(keys);
+    pty->pauseOutput(true);
+    pty->type("Y");
+    EXPECT_EQ(pty->waitForExit(std::chrono::seconds(20)), 5) << "held by the error line";
+    pty->pauseOutput(false);
+    EXPECT_TRUE(sameMode(pty->terminalMode(), pty->modeBefore())) << "terminal modes not restored";
+}
+
+// A terminal that takes a while, but reads again, gets the give-back (and the last frame) whole.
+TEST_F(ProgramInTerminal, TheGiveBackWaitsForATerminalThatReadsAgain) {
+    start();
+    pty->type("x");
+    expectShowsModelAfter("x");
+    pty->pauseOutput(true);
+    pty->signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the stall, shorter than the patience
+    pty->pauseOutput(false);
+    EXPECT_EQ(pty->waitForExit(), 255);
+    expectTerminalGivenBack();
+}
+
+std::size_t countOf(const std::string& text, std::string_view what) {
+    std::size_t count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
+// Each resize repaints the whole screen; a storm of them over a slow link or while the window is
+// dragged must not cost a repaint each.
+TEST_F(ProgramInTerminal, AResizeStormCostsOneRepaintOrTwo) {
+    struct Storm {
+        const char* name;
+        bool outputPaused;
+        std::chrono::milliseconds gap;
+    };
+    const Storm storms[] = {
+        {"a window being dragged", false, std::chrono::milliseconds(2)},
+        {"a terminal that does not read meanwhile", true, std::chrono::milliseconds(150)},
+    };
+    start();
+    pty->type("x");
+    expectShowsModelAfter("x");
+    for (const Storm& storm : storms) {
+        SCOPED_TRACE(storm.name);
+        pty->clearOutput();
+        pty->pauseOutput(storm.outputPaused);
+        for (int i = 0; i < 12; ++i) {
+            pty->resize(i % 2 == 0 ? 100 : 90, 30);
+            std::this_thread::sleep_for(storm.gap);
+        }
+        pty->pauseOutput(false);
+        expectShowsModelAfter("x", Place{6, 3});
+        pty->readUntilQuiet(std::chrono::milliseconds(300), std::chrono::seconds(5));
+        EXPECT_LE(countOf(pty->output(), "\x1b[2J"), 2u);
+        pty->resize(80, 25);
+        expectShowsModelAfter("x");
+    }
+}
+
+// With more descriptors inherited than select() can watch, the program's own (the wake-up pipe,
+// the terminal's output) lie beyond them; resizes and the resume must still reach it.
+TEST_F(ProgramInTerminal, ManyInheritedDescriptorsStillLetResizesAndTheResumeThrough) {
+    constexpr int inherited = 1100;
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < inherited + 100) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, inherited + 100);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+        if (limit.rlim_cur < inherited + 100) GTEST_SKIP() << "too few descriptors allowed";
+    }
+    std::vector<int> extra;
+    for (int i = 0; i < inherited; ++i) extra.push_back(open("/dev/null", O_RDONLY));  // inherited by the child
+    start();
+    for (int fd : extra) close(fd);
+    pty->type("x");
+    expectShowsModelAfter("x");
+    pty->resize(100, 30);
+    expectShowsModelAfter("x", Place{11, 3});
+    pty->signal(SIGTSTP);
+    EXPECT_TRUE(pty->pumpUntil([&] { return pty->programStopped(); }));
+    pty->signal(SIGCONT);
+    pty->type(down);
+    expectShowsModelAfter("x" + down, Place{11, 3});
+    pty->signal(SIGTERM);
+    EXPECT_EQ(pty->waitForExit(), 255);
+}
+
 // Standard input and output as pipes: no terminal at all.
 PipeRun runWithPipes(const std::string& input, const std::filesystem::path& directory,
                      const std::string& locale = utf8Locale()) {
@@ -536,6 +683,28 @@ TEST(ProgramWithoutTerminal, OutputBeyondTheFileSizeLimitEndsItLikeAHangUp) {
         },
         std::chrono::seconds(10));
     EXPECT_EQ(status, std::optional<int>(255));
+}
+
+// The output goes away at once, but the keys already waiting are used before the program ends.
+TEST(ProgramWithoutTerminal, KeysWaitingWhenTheOutputWentAwayAreUsed) {
+    ScratchDirectory directory;
+    const std::string folder = directory.path.string();
+    const auto status = exitStatusWithin(
+        [&folder] {
+            std::array<int, 2> out{};
+            std::array<int, 2> in{};
+            if (pipe(out.data()) != 0 || pipe(in.data()) != 0 || chdir(folder.c_str()) != 0) _exit(122);
+            dup2(out[1], 1);
+            close(out[0]);  // the reader is gone before the first write
+            close(out[1]);
+            if (write(in[1], wholeApplication.data(), wholeApplication.size()) < 0) _exit(123);
+            dup2(in[0], 0);  // standard input stays open: only the output is gone
+            close(in[0]);
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(status, std::optional<int>(255));
+    ASSERT_TRUE(std::filesystem::exists(directory.path / "ANSI.APP"));
+    EXPECT_EQ(std::filesystem::file_size(directory.path / "ANSI.APP"), 383u);
 }
 
 TEST(ProgramWithoutTerminal, ClosedStandardInputIsTheEndOfInput) {

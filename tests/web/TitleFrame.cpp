@@ -1,16 +1,22 @@
 // Prints, as JSON, the frame the console model shows while the program waits for its first key:
-// the title. The browser tests compare the page's terminal with it cell by cell.
+// the title. The browser tests compare the page's screen with it cell by cell.
 //   {"cells": [[glyph, foreground RGB, background RGB, blinks], ...]}  80 x 25, row by row
 // A glyph is a UTF-8 string, empty where the cell shows only its background.
+// With --bytes it prints instead what the terminal edge sends for the title in a UTF-8, 24-bit
+// colour 80 x 25 terminal, and for each blink phase after it (the benchmark's xterm.js page):
+//   {"title": [byte, ...], "hidden": [byte, ...], "shown": [byte, ...]}
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ColourSequences.h"
 #include "Console.h"
 #include "Cp437.h"
 #include "GlyphEncoding.h"
+#include "FrameRenderer.h"
 #include "ProgramFlow.h"
+#include "ScreenModes.h"
 #include "Utf8.h"
 
 namespace {
@@ -22,9 +28,13 @@ class TitleCatcher final : public zorkat::KeySource, public zorkat::Display {
 public:
     std::optional<zorkat::Key> waitForKey() override { throw FirstWait{}; }
     void discardQueuedKeys() override {}
-    void present(const zorkat::ScreenImage& cells, zorkat::Cursor) override { frame = cells; }
+    void present(const zorkat::ScreenImage& cells, zorkat::Cursor at) override {
+        frame = cells;
+        cursor = at;
+    }
     void bell() override {}
     std::optional<zorkat::ScreenImage> frame;
+    zorkat::Cursor cursor;
 };
 
 int rgbOf(std::uint8_t colour) {
@@ -34,7 +44,27 @@ int rgbOf(std::uint8_t colour) {
 
 }  // namespace
 
-int main() {
+std::string byteList(std::string_view bytes) {
+    std::string list = "[";
+    for (char c : bytes) {
+        if (list.size() > 1) list += ",";
+        list += std::to_string(static_cast<unsigned char>(c));
+    }
+    return list + "]";
+}
+
+void printTerminalBytes(const zorkat::ScreenImage& frame, zorkat::Cursor cursor) {
+    using namespace zorkat::terminal;
+    FrameRenderer renderer(RenderStyle{Charset::utf8, ColourDepth::trueColour}, TerminalSize{80, 25});
+    renderer.forgetScreen();
+    const std::string title = std::string(takeOverSequence) + renderer.render(frame, cursor, true);
+    const std::string hidden = renderer.render(frame, cursor, false);
+    const std::string shown = renderer.render(frame, cursor, true);
+    std::printf("{\"title\": %s, \"hidden\": %s, \"shown\": %s}\n", byteList(title).c_str(),
+                byteList(hidden).c_str(), byteList(shown).c_str());
+}
+
+int main(int argc, char** argv) {
     TitleCatcher catcher;
     zorkat::Console console(catcher, catcher);
     try {
@@ -44,6 +74,10 @@ int main() {
     if (!catcher.frame) {
         std::fputs("the program never waited for a key\n", stderr);
         return 1;
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "--bytes") {
+        printTerminalBytes(*catcher.frame, catcher.cursor);
+        return 0;
     }
     std::string json = "{\"cells\": [";
     for (int row = 1; row <= zorkat::screenRows; ++row) {

@@ -18,14 +18,20 @@ const contentTypes = {
   ".mjs": "text/javascript",
   ".css": "text/css",
   ".wasm": "application/wasm",
+  ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
-// Serves build/web at /, and bench/web (the benchmark's baseline page) at /bench/.
-export async function startServer() {
+// Serves build/web at /, and bench/web (the benchmark's baseline page) at /bench/ (and, from
+// there, xterm.js from node_modules). `typeOf(file)` may override a file's content type, and
+// `rewrite(file, data)` its content.
+export async function startServer({ typeOf, rewrite } = {}) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, "http://localhost");
     let file;
-    if (url.pathname.startsWith("/bench/")) {
+    if (url.pathname.startsWith("/bench/xterm/")) {
+      file = path.join(repository, "node_modules/@xterm", path.normalize(url.pathname.slice("/bench/xterm/".length)));
+    } else if (url.pathname.startsWith("/bench/")) {
       file = path.join(repository, "bench/web", path.basename(url.pathname));
     } else {
       file = path.join(webDir, url.pathname === "/" ? "index.html" : path.normalize(url.pathname));
@@ -36,8 +42,9 @@ export async function startServer() {
         response.end();
         return;
       }
-      response.writeHead(200, { "content-type": contentTypes[path.extname(file)] ?? "application/octet-stream" });
-      response.end(data);
+      const type = typeOf?.(file) ?? contentTypes[path.extname(file)] ?? "application/octet-stream";
+      response.writeHead(200, { "content-type": type });
+      response.end(rewrite ? rewrite(file, data) : data);
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
@@ -84,8 +91,8 @@ export async function downloaded(folder, name, timeoutMs = 10000) {
   throw new Error(`${name} was not downloaded; the folder holds: ${fs.readdirSync(folder).join(", ")}`);
 }
 
-// Types a key script: every character is typed as itself, except "\r" (Enter), "\x1b" (Esc),
-// "\x1c" (Ctrl-\) and the arrows "\u2193"/"\u2191".
+// Types a key script into the focused screen: every character is typed as itself, except "\r"
+// (Enter), "\x1b" (Esc), "\x1c" (Ctrl-\) and the arrows "\u2193"/"\u2191".
 export async function typeKeys(page, script) {
   for (const character of script) {
     if (character === "\r") await page.keyboard.press("Enter");
@@ -100,35 +107,48 @@ export async function typeKeys(page, script) {
   }
 }
 
-// The terminal's rows as text, trailing blanks cut.
+// The screen's rows as text, as shown (a blinking glyph in its hidden phase is blank), trailing
+// blanks cut.
 export function screenRows(page) {
-  return page.evaluate(() => {
-    const buffer = window.zorkatPage.term.buffer.active;
-    const rows = [];
-    for (let y = 0; y < buffer.length; ++y) rows.push(buffer.getLine(y).translateToString(true).trimEnd());
-    return rows;
-  });
+  return page.evaluate(() => Array.from({ length: 25 }, (_, i) => window.zorkatPage.rowText(i + 1).trimEnd()));
 }
 
-// Every cell: [glyph ("" where blank), foreground RGB, background RGB], as xterm.js holds it.
-export function screenCells(page) {
-  return page.evaluate(() => {
-    const buffer = window.zorkatPage.term.buffer.active;
-    const theme = window.zorkatPage.term.options.theme;
-    const cell = buffer.getNullCell();
-    const cells = [];
-    for (let y = 0; y < 25; ++y) {
-      const line = buffer.getLine(y);
-      for (let x = 0; x < 80; ++x) {
-        line.getCell(x, cell);
-        const chars = cell.getChars();
-        const fg = cell.isFgRGB() ? cell.getFgColor() : cell.isFgDefault() ? parseInt(theme.foreground.slice(1), 16) : -1;
-        const bg = cell.isBgRGB() ? cell.getBgColor() : cell.isBgDefault() ? parseInt(theme.background.slice(1), 16) : -1;
-        cells.push([chars === " " || chars === "\u00a0" ? "" : chars, fg, bg]);
+// Compares the screen's pixels with `expected`: for each of the 2000 cells [glyph (a character,
+// "" for a blank), foreground RGB, background RGB, blinks]. Every font pixel of every cell is
+// sampled at its middle on the canvas and must be the glyph's colour where the font has it lit and
+// the background elsewhere (a blinking glyph may be hidden). Answers the cells that differ.
+export function screenMismatches(page, expected) {
+  return page.evaluate(async (cells) => {
+    const { font, unicodeOf } = await import("/font.js");
+    const { screen } = window.zorkatPage;
+    const canvas = document.getElementById("screen-canvas");
+    const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const { cellWidth: w, cellHeight: h } = screen;
+    const rgbAt = (x, y) => {
+      const at = 4 * (y * canvas.width + x);
+      return (pixels[at] << 16) | (pixels[at + 1] << 8) | pixels[at + 2];
+    };
+    const wrong = [];
+    cells.forEach(([glyph, fg, bg, blinks], cell) => {
+      const code = glyph === "" ? 0x20 : unicodeOf.indexOf(glyph);
+      const x0 = (cell % 80) * w;
+      const y0 = Math.floor(cell / 80) * h;
+      const cursorHere = cell === (screen.cursor.row - 1) * 80 + screen.cursor.column - 1;
+      const matches = (shown) => {
+        for (let fy = 0; fy < (cursorHere ? 14 : 16); ++fy) {
+          for (let fx = 0; fx < 8; ++fx) {
+            const lit = shown && (font[code * 16 + fy] & (0x80 >> fx));
+            if (rgbAt(x0 + Math.floor(((fx + 0.5) * w) / 8), y0 + Math.floor(((fy + 0.5) * h) / 16)) !== (lit ? fg : bg)) return false;
+          }
+        }
+        return true;
+      };
+      if (code < 0 || !(matches(true) || (blinks && matches(false)))) {
+        wrong.push(`column ${(cell % 80) + 1} row ${Math.floor(cell / 80) + 1}: not ${JSON.stringify([glyph, fg, bg])}`);
       }
-    }
-    return cells;
-  });
+    });
+    return wrong;
+  }, expected);
 }
 
 // Polls `probe` until it returns a truthy value; fails with `what` after `timeoutMs`.
@@ -142,12 +162,24 @@ export async function waitFor(what, probe, timeoutMs = 10000) {
   }
 }
 
-export async function openProgram(browser, origin, { beforeLoad } = {}) {
+export async function openProgram(browser, origin, { beforeLoad, viewport } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1024, height: 720 });
+  await page.setViewport(viewport ?? { width: 1024, height: 720 });
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.goto(`${origin}/`, { waitUntil: "load" });
   return { page, problems };
+}
+
+// Waits until the title's prompt is on the screen (in either blink phase).
+export async function waitForTitle(page) {
+  await waitFor("the title prompt", () =>
+    page.evaluate(() => window.zorkatPage?.rowText(24, false).includes(">Smash any key to continue<")));
+}
+
+// Waits until a row of the screen (1 to 25, blinking text counted as shown) includes `text`.
+export async function waitForRow(page, row, text, timeoutMs = 10000) {
+  await waitFor(`"${text}" on row ${row}`, () =>
+    page.evaluate((r, t) => window.zorkatPage.rowText(r, false).includes(t), row, text), timeoutMs);
 }

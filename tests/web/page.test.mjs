@@ -6,7 +6,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 
 import {
-  downloaded, downloadsInto, launchBrowser, openProgram, repository, screenCells, screenRows,
+  downloaded, downloadsInto, launchBrowser, openProgram, repository, screenMismatches, screenRows,
   startServer, typeKeys, waitFor,
 } from "./harness.mjs";
 
@@ -51,20 +51,12 @@ test("the title shows cell by cell what the console model shows", async () => {
   const expected = JSON.parse(execFileSync(titleFrameTool, { encoding: "utf8" })).cells;
   const { page, problems } = await openProgram(chromium.browser, origin);
   await waitForTitle(page);
-  const cells = await screenCells(page);
-  const wrong = [];
-  expected.forEach(([glyph, fg, bg, blinks], at) => {
-    const [shownGlyph, shownFg, shownBg] = cells[at];
-    // A blinking glyph may be in its hidden phase.
-    const glyphRight = shownGlyph === glyph || (blinks && shownGlyph === "");
-    const fgRight = glyph === "" || shownGlyph === "" || shownFg === fg;
-    if (!glyphRight || !fgRight || shownBg !== bg) {
-      wrong.push(`column ${(at % 80) + 1} row ${Math.floor(at / 80) + 1}: ` +
-        `${JSON.stringify(cells[at])} where the model has ${JSON.stringify([glyph, fg, bg])}`);
-    }
-  });
-  assert.deepEqual(wrong.slice(0, 10), []);
+  assert.deepEqual((await screenMismatches(page, expected)).slice(0, 10), []);
   assert.ok(expected.some(([glyph, , , blinks]) => blinks && glyph !== ""), "the title has blinking text");
+  // The text the page reads off its cells (for tests and the screen reader) is the model's too.
+  const rows = await page.evaluate(() => Array.from({ length: 25 }, (_, i) => window.zorkatPage.rowText(i + 1, false)));
+  const expectedText = expected.map(([glyph]) => glyph || " ").join("");
+  assert.deepEqual(rows, Array.from({ length: 25 }, (_, i) => expectedText.slice(80 * i, 80 * i + 80)));
   assert.deepEqual(problems, []);
   await page.close();
 });
@@ -137,36 +129,5 @@ test("a browser without WebAssembly gets a clear message", async () => {
   const message = await page.$eval("#status", (status) => status.textContent);
   assert.match(message, /cannot run WebAssembly/);
   assert.equal(await page.$eval("#screen", (screen) => screen.hidden), true);
-  await page.close();
-});
-
-test("the screen scales with the window and keeps its shape", async () => {
-  const { page } = await openProgram(chromium.browser, origin);
-  await waitForTitle(page);
-  const measure = () => page.evaluate(() => {
-    const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
-    const space = document.getElementById("screen").getBoundingClientRect();
-    return { width: screen.width, height: screen.height, spaceWidth: space.width, spaceHeight: space.height };
-  });
-  const sizes = [];
-  for (const [width, height] of [[640, 480], [1600, 1000], [420, 800]]) {
-    await page.setViewport({ width, height });
-    // The refit runs from a ResizeObserver after the viewport changes, and the old size may still
-    // fit a larger space for a moment: the screen is refitted once it fits the space and fills it
-    // on one side, and a page that never gets there fails here.
-    sizes.push(await waitFor("the screen to fit the new space and fill it on one side", async () => {
-      const size = await measure();
-      const fits = size.width <= size.spaceWidth + 0.5 && size.height <= size.spaceHeight + 0.5;
-      const fills = size.width > 0.9 * size.spaceWidth || size.height > 0.9 * size.spaceHeight;
-      return fits && fills ? size : null;
-    }));
-  }
-  const [small, large, narrow] = sizes;
-  assert.ok(large.width > 1.5 * small.width, `${large.width} is not much wider than ${small.width}`);
-  assert.ok(narrow.width < small.width);
-  for (const size of sizes) {
-    // The cells keep their shape: the same width to height ratio, within a pixel of rounding.
-    assert.ok(Math.abs(size.width / size.height - large.width / large.height) < 0.03, JSON.stringify(size));
-  }
   await page.close();
 });

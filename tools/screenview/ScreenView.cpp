@@ -4,17 +4,21 @@
 //   screenview NAME --bin FILE.BIN            write it as a scene .BIN file with a SAUCE record
 //   screenview NAME --png FILE.png [--font F] [--scale N]
 //                                             render it as a PNG (F: an uncompressed PSF font)
+//   screenview NAME --overlay FILE ...        any of these with run-time text drawn over the picture
+//                                             first (the menu, typed answers; format in Overlay.h)
 //   screenview --list                         the picture names
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Cp437.h"
+#include "Overlay.h"
 #include "PngRender.h"
 #include "Sauce.h"
 #include "ScreenImages.h"
@@ -68,7 +72,7 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 int usage() {
-    std::cerr << "usage: screenview NAME [--bin FILE.BIN] [--png FILE.png [--font FONT.psf] [--scale N]]\n"
+    std::cerr << "usage: screenview NAME [--overlay FILE] [--bin FILE.BIN] [--png FILE.png [--font FONT.psf] [--scale N]]\n"
                  "       screenview --list\n";
     return 2;
 }
@@ -90,8 +94,8 @@ int main(int argc, char** argv) {
         std::cerr << "screenview: no picture named " << args[0] << " (try --list)\n";
         return 2;
     }
-    const zorkat::ScreenImage& image = zorkat::screenImageFor(chosen->id);
-    std::string binPath, pngPath, fontPath;
+    zorkat::ScreenImage image = zorkat::screenImageFor(chosen->id);
+    std::string binPath, pngPath, fontPath, overlayPath;
     int scale = 1;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (i + 1 >= args.size()) return usage();
@@ -99,12 +103,27 @@ int main(int argc, char** argv) {
             binPath = args[++i];
         else if (args[i] == "--png")
             pngPath = args[++i];
+        else if (args[i] == "--overlay")
+            overlayPath = args[++i];
         else if (args[i] == "--font")
             fontPath = args[++i];
         else if (args[i] == "--scale")
             scale = std::atoi(args[++i].c_str());
         else
             return usage();
+    }
+    if (!overlayPath.empty()) {
+        std::ifstream file(overlayPath, std::ios::binary);
+        if (!file) {
+            std::cerr << "screenview: cannot read " << overlayPath << "\n";
+            return 1;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        if (const std::string fault = zorkat::screenview::applyOverlay(image, text.str()); !fault.empty()) {
+            std::cerr << "screenview: " << overlayPath << ", " << fault << "\n";
+            return 1;
+        }
     }
     if (binPath.empty() && pngPath.empty()) {
         std::cout << terminalText(image) << std::flush;

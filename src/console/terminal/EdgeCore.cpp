@@ -52,6 +52,11 @@ void EdgeCore::present(const ScreenImage& cells, Cursor cursor) {
 
 void EdgeCore::screenForgotten() { unsent_ = haveFrame_; }
 
+void EdgeCore::screenResized(Clock::time_point now) {
+    screenForgotten();
+    settledAt_ = now + resizeSettle;
+}
+
 std::optional<bool> EdgeCore::takeUnsentPaint(Clock::time_point now) {
     if (!unsent_) return std::nullopt;
     unsent_ = false;
@@ -81,21 +86,27 @@ EdgeStep EdgeCore::next(Clock::time_point now) {
         case IdleTimer::Due::bell: bellDue_ = true; break;
         case IdleTimer::Due::nothing: break;
     }
+    if (settledAt_ && now >= *settledAt_) settledAt_.reset();
+    const bool mayPaint = !outputWaiting_ && !settledAt_;
     // The screen is brought up to date before any real wait, and before the bell.
-    if (auto blinkShown = takeUnsentPaint(now)) return EdgeStep::paintOf(*blinkShown);
-    if (bellDue_) {
-        bellDue_ = false;
-        return EdgeStep::of(Action::bell);
-    }
-    if (blinkMatters() && blink_.shownAt(now) != paintedBlinkShown_) {
-        paintedBlinkShown_ = blink_.shownAt(now);
-        return EdgeStep::paintOf(paintedBlinkShown_);
+    if (mayPaint) {
+        if (auto blinkShown = takeUnsentPaint(now)) return EdgeStep::paintOf(*blinkShown);
+        if (bellDue_) {
+            bellDue_ = false;
+            return EdgeStep::of(Action::bell);
+        }
+        if (blinkMatters() && blink_.shownAt(now) != paintedBlinkShown_) {
+            paintedBlinkShown_ = blink_.shownAt(now);
+            return EdgeStep::paintOf(paintedBlinkShown_);
+        }
     }
 
     EdgeStep wait = EdgeStep::of(Action::wait);
     auto wakeBy = [&wait](Clock::time_point t) { wait.wakeAt = wait.wakeAt ? std::min(*wait.wakeAt, t) : t; };
     if (keys_.hasUnfinishedSequence()) wakeBy(lastInputAt_ + escapeDelay);
-    if (blinkMatters()) wakeBy(now + blink_.untilNextChange(now));
+    if (settledAt_) wakeBy(*settledAt_);
+    // Waiting output wakes the edge itself once it has gone; meanwhile the blink is not chased.
+    if (blinkMatters() && !outputWaiting_) wakeBy(now + blink_.untilNextChange(now));
     if (auto idleDeadline = idle_.nextDeadline()) wakeBy(*idleDeadline);
     return wait;
 }

@@ -30,7 +30,7 @@ struct EdgeStep {
         paint,   // show frame() and cursor(), blinking glyphs shown when `blinkShown`
         bell,    // ring the bell (the idle warning)
         hangUp,  // the input is gone or the caller is: end as a break would
-        wait,    // wait for input or a signal until `wakeAt` (none: no limit)
+        wait,    // wait for input, a signal or output room until `wakeAt` (none: no limit)
     };
     Action action = Action::wait;
     Key key{};
@@ -48,7 +48,8 @@ public:
     using Clock = std::chrono::steady_clock;
     virtual void paint(bool blinkShown) = 0;
     virtual void ringBell() = 0;
-    // Waits until input, a signal or `wakeAt`, whichever comes first, and tells the core what came.
+    // Waits until input, a signal, room for output that waits, or `wakeAt`, whichever comes first,
+    // and tells the core what came.
     virtual void waitFor(std::optional<Clock::time_point> wakeAt) = 0;
 
 protected:
@@ -63,6 +64,9 @@ public:
     using Clock = std::chrono::steady_clock;
     // A lone Esc is the Esc key once this long has passed without the rest of a sequence.
     static constexpr std::chrono::milliseconds escapeDelay{50};
+    // After a resize the screen is painted again once the size has held still this long, so a
+    // window being dragged costs one repaint, not one for each step.
+    static constexpr std::chrono::milliseconds resizeSettle{100};
 
     // The quit key raises `breaks`.
     EdgeCore(KeyDecoderOptions keyOptions, BreakRequest& breaks, Clock::time_point now = Clock::now());
@@ -89,8 +93,13 @@ public:
 
     // --- frames in ---
     void present(const ScreenImage& cells, Cursor cursor);
-    // The screen shows nothing known any more (taken again, or resized): the frame is painted again.
+    // The screen shows nothing known any more (taken again): the frame is painted again.
     void screenForgotten();
+    // The screen changed size: the frame is painted again once the size holds still.
+    void screenResized(Clock::time_point now);
+    // Output the edge wrote earlier still waits for the terminal to take it: no paint is queued
+    // behind it (the frame presented last goes out once it has gone), nor the idle bell.
+    void setOutputWaiting(bool waiting) { outputWaiting_ = waiting; }
     // Whether the screen can show the frame at all (a too-small one shows a notice instead): while
     // it cannot, the blink changes nothing there.
     void setFrameShown(bool shown) { frameShown_ = shown; }
@@ -131,6 +140,8 @@ private:
     bool frameBlank_ = true;
     bool frameShown_ = true;
     bool paintedBlinkShown_ = true;
+    std::optional<Clock::time_point> settledAt_;  // after a resize: no paint before
+    bool outputWaiting_ = false;
 };
 
 }  // namespace zorkat::terminal

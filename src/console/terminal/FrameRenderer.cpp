@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "SmallWindowNotice.h"
 #include "TextAttribute.h"
 
 namespace zorkat::terminal {
@@ -98,40 +99,53 @@ void FrameRenderer::moveTo(std::string& out, Place to, int rowIndex) {
 }
 
 std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool blinkShown) {
-    if (tooSmallFor(cells, cursor)) {
-        if (noticeShown_) return {};
-        noticeShown_ = true;
-        repaintAll_ = true;
-        cursorVisible_ = false;
-        pen_ = Pen{};
-        terminalCursor_.reset();
-        return renderNotice();
-    }
-
+    if (tooSmallFor(cells, cursor)) return noticeOnce();
     std::string out;
-    if (repaintAll_) {
-        out += resetAndClear;  // also blanks the margin around a centred screen
-        pen_ = Pen{};
-        terminalCursor_.reset();  // erasing does not move it, but nothing says where it was
-        shown_.fill(std::nullopt);
-        lastFrame_.reset();
-        repaintAll_ = false;
+    if (repaintAll_) resetScreen(out);
+    const ChangedCells changed = drawChangedCells(cells, blinkShown);
+    // A change within one row (an echoed key, a blink) is drawn with the cursor showing, as a
+    // terminal draws typing; larger updates hide it so it does not flicker across the screen.
+    if (!changed.bytes.empty() && cursorVisible_ && changed.firstRow != changed.lastRow) {
+        out += hideCursor;
+        cursorVisible_ = false;
     }
+    out += changed.bytes;
+    placeCursor(out, cursor);
+    return out;
+}
 
+std::string FrameRenderer::noticeOnce() {
+    if (noticeShown_) return {};
+    noticeShown_ = true;
+    repaintAll_ = true;
+    cursorVisible_ = false;
+    pen_ = Pen{};
+    terminalCursor_.reset();
+    return renderNotice();
+}
+
+void FrameRenderer::resetScreen(std::string& out) {
+    out += resetAndClear;  // also blanks the margin around a centred screen
+    pen_ = Pen{};
+    terminalCursor_.reset();  // erasing does not move it, but nothing says where it was
+    shown_.fill(std::nullopt);
+    lastFrame_.reset();
+    repaintAll_ = false;
+}
+
+bool FrameRenderer::rowAsLastRendered(const ScreenImage& cells, int row, bool blinkShown) const {
+    if (!style_.skipUnchangedRows || !lastFrame_ || lastBlinkShown_ != blinkShown) return false;
+    const auto rowStart = static_cast<std::ptrdiff_t>(cellOffset(1, row + 1));
+    const auto rowEnd = rowStart + 2 * screenColumns;
+    return std::equal(cells.begin() + rowStart, cells.begin() + rowEnd, lastFrame_->begin() + rowStart);
+}
+
+FrameRenderer::ChangedCells FrameRenderer::drawChangedCells(const ScreenImage& cells, bool blinkShown) {
+    ChangedCells changed;
     const Place o = origin();
-    std::string cellsOut;
-    int firstChangedRow = -1, lastChangedRow = -1;
-    // Rows whose bytes are those of the last frame, in the same blink phase, show as they are:
-    // most frames (an echoed key) change one row.
-    const bool sameBlinkPhase = lastFrame_ && lastBlinkShown_ == blinkShown;
-    constexpr std::size_t rowBytes = 2 * screenColumns;
     for (int row = 0; row < shownRows(); ++row) {
-        const std::size_t rowStart = static_cast<std::size_t>(row) * rowBytes;
-        if (sameBlinkPhase && std::equal(cells.begin() + static_cast<std::ptrdiff_t>(rowStart),
-                                         cells.begin() + static_cast<std::ptrdiff_t>(rowStart + rowBytes),
-                                         lastFrame_->begin() + static_cast<std::ptrdiff_t>(rowStart))) {
-            continue;
-        }
+        // Most frames (an echoed key) change one row: the others need no look at their cells.
+        if (rowAsLastRendered(cells, row, blinkShown)) continue;
         for (int column = 0; column < screenColumns; ++column) {
             const std::size_t at = cellOffset(column + 1, row + 1);
             const TextAttribute attribute = cells[at + 1];
@@ -142,11 +156,11 @@ std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool 
             if (shown && looksSame(*shown, wanted)) continue;
 
             const Place place{o.column + column, o.row + row};
-            if (firstChangedRow < 0) firstChangedRow = row;
-            lastChangedRow = row;
-            moveTo(cellsOut, place, row);
-            setPen(cellsOut, wanted);
-            appendGlyph(cellsOut, isBlankGlyph(wanted.glyph) ? std::uint8_t{32} : wanted.glyph, style_.charset);
+            if (changed.firstRow < 0) changed.firstRow = row;
+            changed.lastRow = row;
+            moveTo(changed.bytes, place, row);
+            setPen(changed.bytes, wanted);
+            appendGlyph(changed.bytes, isBlankGlyph(wanted.glyph) ? std::uint8_t{32} : wanted.glyph, style_.charset);
             shown = ShownCell{wanted.glyph, pen_.foreground, pen_.background};
             // In the last column the cursor waits for a wrap that may or may not come: place unknown.
             if (place.column < size_.columns) {
@@ -156,16 +170,13 @@ std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool 
             }
         }
     }
-
-    // A change within one row (an echoed key, a blink) is drawn with the cursor showing, as a
-    // terminal draws typing; larger updates hide it so it does not flicker across the screen.
     lastFrame_ = cells;
     lastBlinkShown_ = blinkShown;
-    if (!cellsOut.empty() && cursorVisible_ && firstChangedRow != lastChangedRow) {
-        out += hideCursor;
-        cursorVisible_ = false;
-    }
-    out += cellsOut;
+    return changed;
+}
+
+void FrameRenderer::placeCursor(std::string& out, Cursor cursor) {
+    const Place o = origin();
     const Place cursorPlace{o.column + cursor.column - 1, o.row + cursor.row - 1};
     out += cursorMotion(terminalCursor_, cursorPlace);
     terminalCursor_ = cursorPlace;
@@ -173,23 +184,13 @@ std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool 
         out += showCursor;
         cursorVisible_ = true;
     }
-    return out;
 }
 
 std::string FrameRenderer::renderNotice() const {
-    const std::string lines[] = {
-        "Please make this window at least 80 x 25.",
-        "It is " + std::to_string(size_.columns) + " x " + std::to_string(size_.rows) + " now.",
-    };
     std::string out = std::string("\x1b[0m") + hideCursor + "\x1b[2J";
-    const int shownLines = std::min(2, size_.rows);
-    const int top = (size_.rows - shownLines) / 2 + 1;
-    for (int i = 0; i < shownLines; ++i) {
-        const auto width = static_cast<std::size_t>(std::max(0, size_.columns));
-        const std::string text = lines[i].substr(0, width);
-        const int column = (size_.columns - static_cast<int>(text.size())) / 2 + 1;
-        out += cursorMotion(std::nullopt, Place{column, top + i});
-        out += text;
+    for (const NoticeLine& line : smallWindowNotice(size_.columns, size_.rows)) {
+        out += cursorMotion(std::nullopt, Place{line.column, line.row});
+        out += line.text;
     }
     return out;
 }

@@ -24,6 +24,9 @@ struct TerminalSize {
 struct RenderStyle {
     Charset charset = Charset::utf8;
     ColourDepth colours = ColourDepth::sgr16;
+    // Rows whose bytes are those of the last render, in the same blink phase, are not compared
+    // cell by cell. Off only to weigh what it saves (the benchmarks).
+    bool skipUnchangedRows = true;
 };
 
 class FrameRenderer {
@@ -58,6 +61,20 @@ private:
         int foreground = -1;  // -1: the terminal's default colour
         int background = -1;
     };
+
+    struct ChangedCells {
+        std::string bytes;
+        int firstRow = -1;  // rows of the first and last cell drawn
+        int lastRow = -1;
+    };
+
+    // The three steps of a render: forget the screen's contents, draw the cells that differ from
+    // the front buffer, put the cursor where the console has it.
+    void resetScreen(std::string& out);
+    ChangedCells drawChangedCells(const ScreenImage& cells, bool blinkShown);
+    void placeCursor(std::string& out, Cursor cursor);
+    [[nodiscard]] bool rowAsLastRendered(const ScreenImage& cells, int row, bool blinkShown) const;
+    std::string noticeOnce();
 
     [[nodiscard]] bool looksSame(const ShownCell& shown, const ShownCell& wanted) const;
     [[nodiscard]] bool penDraws(const ShownCell& cell) const;  // the pen as it is draws this cell alike

@@ -1,6 +1,7 @@
 #pragma once
-// Waiting for descriptors to become ready. Built on select(), which works on terminal devices
-// everywhere (poll() on a terminal answers POLLNVAL on macOS).
+// Waiting for descriptors to become ready. Built on poll(), which watches any descriptor however
+// high (a program may inherit a thousand and more); on macOS, where poll() on a terminal answers
+// POLLNVAL, on select(), which there can watch only descriptors below FD_SETSIZE.
 #include <chrono>
 #include <optional>
 #include <span>
@@ -8,7 +9,7 @@
 namespace zorkat::terminal {
 
 struct Watch {
-    int fd = -1;
+    int fd = -1;  // negative: left out
     bool forWriting = false;
     bool ready = false;  // set by the wait
 };

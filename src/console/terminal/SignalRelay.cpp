@@ -26,7 +26,7 @@ std::atomic<int> endingStatus{-1};
 static_assert(std::atomic<BreakRequest*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // Ctrl-Break from outside.
-constexpr std::array breakSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array breakSignals = {SIGINT, SIGTERM, SIGQUIT};
 // Raised by a fault of the program itself: the terminal is given back and the signal (or a
 // sanitizer's report) takes its course.
 constexpr std::array faultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -81,6 +81,12 @@ void onBreakSignal(int) {
     notify(SignalEvent::breakRaised);
 }
 
+// The line is gone: the key wait takes what was typed before it, then ends as on a break.
+void onHangUpSignal(int) {
+    exitIfEnding();
+    notify(SignalEvent::hungUp);
+}
+
 void onEventSignal(int signal) {
     switch (signal) {
         case SIGWINCH: notify(SignalEvent::resized); break;
@@ -108,11 +114,27 @@ void onEndingSignal(int signal) {
     onFatalSignal(signal);
 }
 
+// The fault handlers run here: a stack overflow leaves no room on the stack that overflowed, and
+// the terminal must still be given back. Static, so it exists before any fault.
+alignas(16) std::array<char, 64 * 1024> faultStack{};
+
+void provideFaultStack() {
+    stack_t alternate{};
+    alternate.ss_sp = faultStack.data();
+    alternate.ss_size = faultStack.size();
+    stack_t current{};
+    // An alternate stack someone else set up (a sanitizer's) serves as well.
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+    sigaltstack(&alternate, nullptr);
+}
+
 void install(int signal, void (*handler)(int), int flags) {
     struct sigaction previous {};
     if (sigaction(signal, nullptr, &previous) != 0) return;
-    // A signal ignored by whoever started us (nohup, a door host) stays ignored.
-    if ((handler == onFatalSignal || handler == onEndingSignal) && previous.sa_handler == SIG_IGN) return;
+    // A signal ignored by whoever started us (nohup, a door host) stays ignored: no give-back, no
+    // stop and no end for it.
+    const bool keepsIgnored = handler == onFatalSignal || handler == onEndingSignal || signal == SIGTSTP;
+    if (keepsIgnored && previous.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
@@ -143,8 +165,10 @@ SignalRelay::SignalRelay(const GiveBackPlan& plan, BreakRequest& breaks) {
 
     handledCount = 0;
     for (int s : breakSignals) install(s, onBreakSignal, SA_RESTART);
+    install(SIGHUP, onHangUpSignal, SA_RESTART);
     for (int s : eventSignals) install(s, onEventSignal, SA_RESTART);
-    for (int s : faultSignals) install(s, onFatalSignal, 0);
+    provideFaultStack();
+    for (int s : faultSignals) install(s, onFatalSignal, SA_ONSTACK);
     for (int s : endingSignals) install(s, onEndingSignal, SA_RESTART);
     for (int s = SIGRTMIN; s <= SIGRTMAX && handledCount < mostHandled; ++s) install(s, onEndingSignal, SA_RESTART);
     install(SIGPIPE, SIG_IGN, 0);  // a vanished reader shows up as a failed write (EPIPE) instead

@@ -13,7 +13,8 @@
 namespace zorkat::terminal {
 
 enum class SignalEvent : char {
-    breakRaised = 'B',  // SIGINT, SIGTERM, SIGHUP, SIGQUIT: the break request is already raised
+    breakRaised = 'B',  // SIGINT, SIGTERM, SIGQUIT: the break request is already raised
+    hungUp = 'H',       // SIGHUP: the keys typed before it are used, then the program ends as on a break
     resized = 'W',      // SIGWINCH
     suspend = 'Z',      // SIGTSTP: give the terminal back, then stop
     resumed = 'C',      // SIGCONT: take the terminal again and repaint
@@ -32,7 +33,7 @@ struct GiveBackPlan {
 // At most one exists at a time; it owns the process's handlers while it lives.
 class SignalRelay {
 public:
-    // The break signals raise `breaks`.
+    // The break signals raise `breaks`; a hang-up only reports its event.
     SignalRelay(const GiveBackPlan& plan, BreakRequest& breaks);
     ~SignalRelay();
     SignalRelay(const SignalRelay&) = delete;

@@ -84,28 +84,34 @@ TerminalSession::~TerminalSession() { close(); }
 
 void TerminalSession::setIdleTimeout(std::chrono::seconds timeout) { core_.setIdleTimeout(timeout, Clock::now()); }
 
-void TerminalSession::finish(int exitStatus) {
+void TerminalSession::finish(int exitStatus, std::string_view lastWords) {
     signals_.ending(exitStatus);
     close();
+    if (!lastWords.empty()) {
+        send(forNormalScreen(lastWords));
+        sendAllWithPatience();
+    }
+    output_.close();
 }
 
 void TerminalSession::close() {
     if (!open_) return;
-    // The last frame goes out first ("^C" after a break), unless it is blank: giving the terminal
-    // back erases the screen anyway. Both wait for a terminal that does not read only so long.
-    const Clock::time_point deadline = Clock::now() + giveBackPatience;
-    if (auto blinkShown = core_.takeLastPaint(Clock::now())) {
-        write(renderer_.render(core_.frame(), core_.cursor(), *blinkShown), deadline);
+    // The last frame goes out first ("^C" after a break), unless it is blank (giving the terminal
+    // back erases the screen anyway) or the terminal has not taken the output before it: then it
+    // gives way to the give-back.
+    if (!backlog_.empty()) {
+        backlog_.clear();
+    } else if (auto blinkShown = core_.takeLastPaint(Clock::now())) {
+        paint(*blinkShown);
     }
-    giveTerminalBack(deadline);
+    giveTerminalBack();
     open_ = false;
-    output_.close();
 }
 
-std::string TerminalSession::forNormalScreen(std::string text) const {
+std::string TerminalSession::forNormalScreen(std::string_view text) const {
     termios mode{};
-    if (!outputIsTerminal_ || tcgetattr(outputFd_, &mode) != 0) return text;
-    if ((mode.c_oflag & OPOST) == 0 || (mode.c_oflag & ONLCR) == 0) return text;
+    if (!outputIsTerminal_ || tcgetattr(outputFd_, &mode) != 0) return std::string(text);
+    if ((mode.c_oflag & OPOST) == 0 || (mode.c_oflag & ONLCR) == 0) return std::string(text);
     std::string bare;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
@@ -129,14 +135,14 @@ void TerminalSession::takeTerminal() {
     signals_.setTerminalGivenBack(false);
     renderer_.forgetScreen();
     core_.screenForgotten();
-    write(takeOverWithPasteMarks, Clock::now() + giveBackPatience);
+    send(takeOverWithPasteMarks);
 }
 
 // The probe's glyph and question go out on the alternate screen; keys typed meanwhile are kept
 // for the keyboard queue. Signals wait for the key wait, which follows at once.
 void TerminalSession::askTerminalCharset() {
     CharsetProbe probe;
-    write(CharsetProbe::request, Clock::now() + giveBackPatience);
+    send(CharsetProbe::request);
     const Clock::time_point deadline = Clock::now() + CharsetProbe::patience;
     std::array<std::uint8_t, 4096> buffer{};
     while (!probe.answered() && !inputEnded_ && !outputBroken_ && !breakRequested()) {
@@ -145,8 +151,9 @@ void TerminalSession::askTerminalCharset() {
         std::array<Watch, 1> input{{{inputFd_, false}}};
         if (!waitUntilReady(input, left)) break;
         if (input[0].ready) probe.receive(readTyped(buffer));
+        flushBacklog();
     }
-    write(CharsetProbe::erase, Clock::now() + giveBackPatience);
+    send(CharsetProbe::erase);
     if (auto answer = probe.charset()) useCharset(*answer);
     if (!probe.typedMeanwhile().empty()) core_.receive(probe.typedMeanwhile(), Clock::now());
 }
@@ -159,8 +166,9 @@ void TerminalSession::useCharset(Charset charset) {
                               sizeOf(outputFd_, outputIsTerminal_));
 }
 
-void TerminalSession::giveTerminalBack(Clock::time_point deadline) {
-    write(giveBackWithPasteMarks, deadline);
+void TerminalSession::giveTerminalBack() {
+    send(giveBackWithPasteMarks);
+    sendAllWithPatience();
     if (originalInputMode_) tcsetattr(inputFd_, TCSANOW, &*originalInputMode_);
     signals_.setTerminalGivenBack(true);
 }
@@ -183,13 +191,15 @@ void TerminalSession::bell() {
 }
 
 void TerminalSession::paint(bool blinkShown) {
-    if (open_) write(renderer_.render(core_.frame(), core_.cursor(), blinkShown));
+    if (open_) send(renderer_.render(core_.frame(), core_.cursor(), blinkShown));
 }
 
-void TerminalSession::ringBell() { write("\a"); }
+void TerminalSession::ringBell() { send("\a"); }
 
 void TerminalSession::waitFor(std::optional<Clock::time_point> wakeAt) {
-    std::array<Watch, 2> watches{{{signals_.wakeFd(), false}, {inputEnded_ ? -1 : inputFd_, false}}};
+    std::array<Watch, 3> watches{{{signals_.wakeFd(), false},
+                                  {inputEnded_ ? -1 : inputFd_, false},
+                                  {backlog_.empty() ? -1 : output_.fd(), true}}};
     std::optional<std::chrono::milliseconds> timeout;
     if (wakeAt) {
         timeout = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - Clock::now()),
@@ -200,8 +210,11 @@ void TerminalSession::waitFor(std::optional<Clock::time_point> wakeAt) {
         inputEnded_ = true;
         core_.hangUp();
     }
-    if (watches[0].ready || !pendingEvents_.empty()) handleSignalEvents();
+    // Input first: handling a hang-up takes whatever is left without waiting, after which a
+    // stale readiness would block.
     if (watches[1].ready) readInput();
+    if (watches[0].ready || !pendingEvents_.empty()) handleSignalEvents();
+    if (watches[2].ready) flushBacklog();
 }
 
 void TerminalSession::readInput() {
@@ -226,6 +239,16 @@ std::span<const std::uint8_t> TerminalSession::readTyped(std::span<std::uint8_t>
     return {};
 }
 
+void TerminalSession::hangUp() {
+    // Bounded: input that never ends (a stream on a pipe) cannot keep the program here.
+    for (int reads = 0; reads < 256 && !inputEnded_; ++reads) {
+        std::array<Watch, 1> input{{{inputFd_, false}}};
+        if (!waitUntilReady(input, std::chrono::milliseconds{0}) || !input[0].ready) break;
+        readInput();
+    }
+    core_.hangUp();
+}
+
 void TerminalSession::handleSignalEvents() {
     std::vector<SignalEvent> events = std::move(pendingEvents_);
     pendingEvents_.clear();
@@ -233,11 +256,8 @@ void TerminalSession::handleSignalEvents() {
     for (SignalEvent event : events) {
         switch (event) {
             case SignalEvent::breakRaised: break;  // the handler raised it already; the wait loop sees it
-            case SignalEvent::resized:
-                renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
-                core_.setFrameShown(!renderer_.tooSmall());
-                core_.screenForgotten();
-                break;
+            case SignalEvent::hungUp: hangUp(); break;
+            case SignalEvent::resized: resized(); break;
             case SignalEvent::suspend: suspend(); break;
             case SignalEvent::resumed:
                 resume();  // stopped from outside: the terminal may have been changed meanwhile
@@ -246,8 +266,15 @@ void TerminalSession::handleSignalEvents() {
     }
 }
 
+void TerminalSession::resized() {
+    renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
+    core_.setFrameShown(!renderer_.tooSmall());
+    core_.screenResized(Clock::now());
+}
+
 void TerminalSession::suspend() {
-    giveTerminalBack(Clock::now() + giveBackPatience);
+    backlog_.clear();  // a frame the terminal has not taken gives way; the whole screen comes back
+    giveTerminalBack();
     signals_.stopProcess();
     // Back here once continued, or at once where no shell can continue us (an orphaned process
     // group is not stopped). The continuation's own event is this resume: it is not done twice.
@@ -263,42 +290,46 @@ void TerminalSession::resume() {
     takeTerminal();
 }
 
-void TerminalSession::write(std::string_view bytes, Deadline deadline) {
-    while (!bytes.empty() && !outputBroken_) {
-        const ssize_t n = ::write(output_.fd(), bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The terminal does not read: a frame waits for it until a break, anything else
-            // until its deadline.
-            if (deadline ? Clock::now() >= *deadline : breakRequested()) return;
-            waitForOutputRoom(deadline);
-        } else if (n < 0 && errno != EINTR) {
-            // Nobody reads any more (EPIPE, EIO after a hang-up): end as on a hang-up.
-            outputBroken_ = true;
-            breakRequest().raise();
-        }
-    }
+void TerminalSession::send(std::string_view bytes) {
+    if (outputBroken_) return;
+    if (backlog_.empty()) lastOutputProgress_ = Clock::now();
+    backlog_.append(bytes);
+    flushBacklog();
 }
 
-void TerminalSession::waitForOutputRoom(Deadline deadline) {
-    // Keys and signals are still taken while the terminal does not read, so that the break key,
-    // a break signal or a hang-up ends the wait.
-    std::array<Watch, 3> watches{
-        {{output_.fd(), true}, {signals_.wakeFd(), false}, {inputEnded_ ? -1 : inputFd_, false}}};
-    std::optional<std::chrono::milliseconds> timeout;
-    if (deadline) {
-        timeout = std::max(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()),
-                           std::chrono::milliseconds{0});
+void TerminalSession::flushBacklog() {
+    std::size_t sent = 0;
+    while (sent < backlog_.size() && !outputBroken_) {
+        const ssize_t n = ::write(output_.fd(), backlog_.data() + sent, backlog_.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            lastOutputProgress_ = Clock::now();
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;  // the terminal does not read now: the rest waits
+        } else if (n < 0 && errno != EINTR) {
+            // Nobody reads any more (EPIPE, EIO after a hang-up): the keys already typed are used,
+            // then the program ends as on a hang-up.
+            outputBroken_ = true;
+            backlog_.clear();
+            hangUp();
+        }
     }
-    if (!waitUntilReady(watches, timeout)) {
-        outputBroken_ = true;
-        return;
+    backlog_.erase(0, std::min(sent, backlog_.size()));
+    core_.setOutputWaiting(!backlog_.empty());
+}
+
+void TerminalSession::sendAllWithPatience() {
+    for (;;) {
+        flushBacklog();
+        if (backlog_.empty()) return;
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(lastOutputProgress_ + giveUpAfter - Clock::now());
+        if (left <= std::chrono::milliseconds{0}) break;
+        std::array<Watch, 1> room{{{output_.fd(), true}}};
+        if (!waitUntilReady(room, left)) break;
     }
-    if (watches[1].ready) {
-        for (SignalEvent event : signals_.takeEvents()) pendingEvents_.push_back(event);
-    }
-    if (watches[2].ready) readInput();
+    backlog_.clear();  // a terminal that takes nothing: given up
+    core_.setOutputWaiting(false);
 }
 
 }  // namespace zorkat::terminal

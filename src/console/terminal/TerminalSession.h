@@ -21,8 +21,9 @@ namespace zorkat::terminal {
 class TerminalSession final : public KeySource, public Display, private EdgePort {
 public:
     using Clock = std::chrono::steady_clock;
-    // How long the terminal is given to take the give-back bytes when it does not read.
-    static constexpr std::chrono::milliseconds giveBackPatience{500};
+    // A terminal that has taken no byte for this long is given up: the give-back and the last
+    // words are dropped rather than holding the program. A slow one that keeps reading is waited for.
+    static constexpr std::chrono::milliseconds giveUpAfter{2000};
 
     // Glyphs go out, and typed text is read, in `charset` whatever the locale says. Without one, a
     // terminal is asked which it decodes before the first picture; with no answer in time, or on
@@ -35,25 +36,21 @@ public:
     // Ends the wait for a key as a hang-up would after `timeout` without input; the bell rings
     // IdleTimer::warning before.
     void setIdleTimeout(std::chrono::seconds timeout);
-    // The program ends with `exitStatus`: gives the terminal back, and from now on a signal ends
+    // The program ends with `exitStatus`: gives the terminal back, then writes `lastWords` (lines
+    // ending CR LF, e.g. a runtime error's line) on the normal screen. From now on a signal ends
     // the process at once with that status rather than another.
-    void finish(int exitStatus);
+    void finish(int exitStatus, std::string_view lastWords = {});
     // Gives the terminal back; later frames are no longer shown. Safe to call more than once.
     void close();
-    // `text` (lines ending CR LF) as it must be written to the output once the terminal is given
-    // back: a terminal that turns LF into CR LF itself gets bare LFs, so the wire carries CR LF.
-    [[nodiscard]] std::string forNormalScreen(std::string text) const;
 
-    // The quit key, the break signals, the end of input and a vanished output raise the break
-    // request, which ends the wait.
+    // The quit key and the break signals raise the break request, which ends the wait. The end of
+    // input, a hang-up and a vanished output raise it too, once the keys received before are used.
     std::optional<Key> waitForKey() override;
     void discardQueuedKeys() override;
     void present(const ScreenImage& cells, Cursor cursor) override;
     void bell() override;
 
 private:
-    using Deadline = std::optional<Clock::time_point>;
-
     // The edge's half of the key wait (EdgePort).
     void paint(bool blinkShown) override;
     void ringBell() override;
@@ -62,17 +59,26 @@ private:
     void takeTerminal();
     void askTerminalCharset();
     void useCharset(Charset charset);
-    void giveTerminalBack(Clock::time_point deadline);
+    void giveTerminalBack();
     void handleSignalEvents();
     void suspend();
     void resume();  // takes the terminal again after a stop and repaints
+    void resized();
     void readInput();
     // Reads what has been typed into `buffer`; empty when nothing came or the input has ended.
     std::span<const std::uint8_t> readTyped(std::span<std::uint8_t> buffer);
-    // Writes `bytes`, waiting for a terminal that does not read until `deadline`, or for a frame (no
-    // deadline) until a break request; either is dropped once nobody reads the output at all.
-    void write(std::string_view bytes, Deadline deadline = std::nullopt);
-    void waitForOutputRoom(Deadline deadline);
+    // Takes every byte already typed without waiting, then tells the core the input is over.
+    void hangUp();
+    // `text` as it must be written once the terminal is given back: a terminal that turns LF into
+    // CR LF itself gets bare LFs, so the wire carries CR LF.
+    [[nodiscard]] std::string forNormalScreen(std::string_view text) const;
+
+    // Output goes through the backlog: what the terminal has not taken yet waits there, and the
+    // key wait hands it on as room comes, so a terminal that stops reading never holds the program.
+    void send(std::string_view bytes);
+    void flushBacklog();
+    // Waits until the backlog is gone, or until the terminal has taken nothing for giveUpAfter.
+    void sendAllWithPatience();
 
     int inputFd_;
     int outputFd_;
@@ -84,9 +90,11 @@ private:
     EdgeCore core_;
     FrameRenderer renderer_;
     SignalRelay signals_;
-    std::vector<SignalEvent> pendingEvents_;  // taken while waiting to write, handled by the key wait
+    std::vector<SignalEvent> pendingEvents_;  // taken during a stop, handled by the key wait
+    std::string backlog_;
+    Clock::time_point lastOutputProgress_{};
     bool open_ = true;
-    bool inputEnded_ = false;  // nothing more to read: the core knows it as a hang-up
+    bool inputEnded_ = false;
     bool outputBroken_ = false;
     bool tookOverBefore_ = false;
     // Bytes typed before the first take-over, which the terminal's line settings have already

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 // The page hands the module an object `page` (see web/app.js) with the functions used below.
-// Byte arguments are copied out of the module's memory before the call returns.
+// Byte arguments are read (or copied) by the page before the call returns.
 
 // clang-format off
-EM_JS(void, zorkat_show, (const char* bytes, std::size_t length), {
-    Module.page.show(HEAPU8.slice(bytes, bytes + length));
+EM_JS(void, zorkat_show_cells, (const std::uint8_t* changes, std::size_t length, int column, int row), {
+    Module.page.showCells(HEAPU8.subarray(changes, changes + length), column, row);
 });
 EM_JS(void, zorkat_bell, (), {
     Module.page.bell();
@@ -30,8 +30,8 @@ EM_JS(void, zorkat_report_end, (int status, const char* text, std::size_t length
 
 namespace zorkat::web {
 
-void showOnPage(std::string_view bytes) {
-    if (!bytes.empty()) zorkat_show(bytes.data(), bytes.size());
+void showCellsOnPage(std::span<const std::uint8_t> changes, int cursorColumn, int cursorRow) {
+    zorkat_show_cells(changes.data(), changes.size(), cursorColumn, cursorRow);
 }
 
 void ringPageBell() { zorkat_bell(); }

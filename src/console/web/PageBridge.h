@@ -2,14 +2,17 @@
 // The console's side of the page: the calls from the WebAssembly module into the page's script for
 // the screen, the keyboard and the end of the run, so the rest of the browser edge is plain C++.
 // (The file writer has its own, in FileOutputWeb.cpp.)
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace zorkat::web {
 
-// Hands terminal output (UTF-8 text with ECMA-48 controls) to the page's terminal.
-void showOnPage(std::string_view bytes);
+// Hands the page's screen the cells that changed (see CellChanges) and the cursor's place
+// (column and row from 1).
+void showCellsOnPage(std::span<const std::uint8_t> changes, int cursorColumn, int cursorRow);
 // Sounds the page's bell.
 void ringPageBell();
 // Takes the oldest piece of typing the page has queued: the bytes of one input event, which hold

@@ -4,23 +4,14 @@
 #include <span>
 
 #include "PageBridge.h"
-#include "ScreenModes.h"
 
 namespace zorkat::web {
 
-namespace {
-
-// The page's terminal is made for the program: exactly 80 x 25, UTF-8, and the VGA palette as
-// 24-bit colour, so every PC colour shows exactly.
-constexpr terminal::RenderStyle pageStyle{terminal::Charset::utf8, terminal::ColourDepth::trueColour};
-
-}  // namespace
-
 WebSession::WebSession()
-    : core_(terminal::KeyDecoderOptions{.utf8 = true, .quitByte = 0x1C}, breakRequest()),  // Ctrl-\, as on a terminal
-      renderer_(pageStyle, terminal::TerminalSize{screenColumns, screenRows}) {
-    showOnPage(terminal::takeOverSequence);
-    renderer_.forgetScreen();
+    : core_(terminal::KeyDecoderOptions{.utf8 = true, .quitByte = 0x1C}, breakRequest()) {  // Ctrl-\, as on a terminal
+    // The page blinks the blinking cells itself (their attribute says which), so a blink phase
+    // changes nothing the module has to paint: the core need not wake it for one.
+    core_.setFrameShown(false);
 }
 
 std::optional<Key> WebSession::waitForKey() {
@@ -59,8 +50,7 @@ void WebSession::present(const ScreenImage& cells, Cursor cursor) {
 }
 
 void WebSession::bell() {
-    // What was written before the bell shows first.
-    if (auto blinkShown = core_.takeUnsentPaint(Clock::now())) paint(*blinkShown);
+    flush();  // what was written before the bell shows first
     ringPageBell();
 }
 
@@ -70,6 +60,10 @@ void WebSession::flush() {
     if (auto blinkShown = core_.takeUnsentPaint(Clock::now())) paint(*blinkShown);
 }
 
-void WebSession::paint(bool blinkShown) { showOnPage(renderer_.render(core_.frame(), core_.cursor(), blinkShown)); }
+// The phase does not matter: the page shows blinking cells in its own phase.
+void WebSession::paint(bool /*blinkShown*/) {
+    const auto changes = changes_.handOver(core_.frame());
+    showCellsOnPage(changes, core_.cursor().column, core_.cursor().row);
+}
 
 }  // namespace zorkat::web

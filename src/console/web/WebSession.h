@@ -1,14 +1,14 @@
 #pragma once
-// The console's keyboard and screen in a web page: frames go out as ECMA-48 bytes to the page's
-// terminal emulator, and the bytes it reports for typed keys come back through the same key
-// decoder as on a real terminal. The waits and the blink are the edge core's; waiting suspends the
-// program and leaves the page free.
+// The console's keyboard and screen in a web page: frames go to the page's screen as the cells that
+// changed, and the bytes the page reports for typed keys come back through the same key decoder as
+// on a real terminal. The waits are the edge core's; waiting suspends the program and leaves the
+// page free. Blinking is done by the page, so nothing in the module runs while the program waits.
 #include <chrono>
 #include <optional>
 
+#include "CellChanges.h"
 #include "Display.h"
 #include "EdgeCore.h"
-#include "FrameRenderer.h"
 #include "KeySource.h"
 
 namespace zorkat::web {
@@ -36,7 +36,7 @@ private:
     void receiveTyping();
 
     terminal::EdgeCore core_;
-    terminal::FrameRenderer renderer_;
+    CellChanges changes_;
 };
 
 }  // namespace zorkat::web

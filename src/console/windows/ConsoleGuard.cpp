@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
+
+#include "ColourSequences.h"
 
 namespace zorkat::windows {
 
@@ -19,8 +22,10 @@ HANDLE outputHandle = INVALID_HANDLE_VALUE;
 bool inputConsole = false;
 bool outputConsole = false;
 DWORD originalInputMode = 0;
-DWORD originalOutputMode = 0;
-UINT originalOutputCodePage = 0;
+HANDLE originalBuffer = INVALID_HANDLE_VALUE;  // the buffer that was active, opened for itself
+HANDLE ownBuffer = INVALID_HANDLE_VALUE;
+std::array<COLORREF, 16> originalPalette{};
+bool havePalette = false;
 std::array<char, 64> giveBackBytes{};
 DWORD giveBackLength = 0;
 HANDLE wake = nullptr;      // set by the control handler
@@ -34,15 +39,42 @@ std::terminate_handler previousTerminate = nullptr;
 // most of it.
 constexpr DWORD closeGrace = 4000;
 
+// The PC's cursor: an underline two scan lines high of a 16-line cell, in percent of the cell.
+constexpr DWORD pcCursorSize = 13;
+
+HANDLE openActiveBuffer() {
+    return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+}
+
+// Sets the extended information of `buffer` and keeps its window where it was: Windows takes the
+// window rectangle back one cell smaller than it gives it out, wine as given, so the window is set
+// again on its own.
+void setBufferInfo(HANDLE buffer, CONSOLE_SCREEN_BUFFER_INFOEX& info) {
+    const SMALL_RECT window = info.srWindow;
+    SetConsoleScreenBufferInfoEx(buffer, &info);
+    SetConsoleWindowInfo(buffer, TRUE, &window);
+}
+
+void putPaletteBack() noexcept {
+    if (!havePalette || originalBuffer == INVALID_HANDLE_VALUE) return;
+    CONSOLE_SCREEN_BUFFER_INFOEX info{};
+    info.cbSize = sizeof info;
+    if (GetConsoleScreenBufferInfoEx(originalBuffer, &info) == 0) return;
+    // A console with one palette for all its buffers took the VGA colours for the original one too.
+    if (std::equal(originalPalette.begin(), originalPalette.end(), std::begin(info.ColorTable))) return;
+    std::copy(originalPalette.begin(), originalPalette.end(), std::begin(info.ColorTable));
+    setBufferInfo(originalBuffer, info);
+}
+
 void restoreNow() noexcept {
     if (!taken.exchange(false)) return;
-    if (outputHandle != INVALID_HANDLE_VALUE) {
+    if (ownBuffer != INVALID_HANDLE_VALUE) {
+        SetConsoleActiveScreenBuffer(originalBuffer);
+        putPaletteBack();
+    } else if (outputHandle != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
         WriteFile(outputHandle, giveBackBytes.data(), giveBackLength, &written, nullptr);
-    }
-    if (outputConsole) {
-        SetConsoleMode(outputHandle, originalOutputMode);
-        SetConsoleOutputCP(originalOutputCodePage);
     }
     if (inputConsole) SetConsoleMode(inputHandle, originalInputMode);
     if (restored != nullptr) SetEvent(restored);
@@ -78,15 +110,51 @@ bool isConsole(HANDLE handle, DWORD& mode) {
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+// The program's screen buffer: the window's size, the VGA palette, light grey on black, the PC's
+// cursor. Throws when the console cannot make one.
+HANDLE makeOwnBuffer() {
+    HANDLE buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (buffer == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create a console screen buffer");
+    fitBufferToWindow(buffer);
+    CONSOLE_SCREEN_BUFFER_INFOEX info{};
+    info.cbSize = sizeof info;
+    if (GetConsoleScreenBufferInfoEx(buffer, &info) != 0) {
+        for (std::size_t i = 0; i < terminal::vgaPalette.size(); ++i) {
+            const terminal::Rgb& c = terminal::vgaPalette[i];
+            info.ColorTable[i] = RGB(c.red, c.green, c.blue);
+        }
+        info.wAttributes = 0x07;
+        setBufferInfo(buffer, info);
+    }
+    const CONSOLE_CURSOR_INFO cursor{pcCursorSize, FALSE};  // shown where the PC cursor is, once painted
+    SetConsoleCursorInfo(buffer, &cursor);
+    return buffer;
+}
+
 }  // namespace
+
+WindowCells fitBufferToWindow(void* buffer) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(buffer, &info) == 0) return {};
+    const SHORT columns = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+    const SHORT rows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+    if (info.dwSize.X != columns || info.dwSize.Y != rows) {
+        const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+        SetConsoleWindowInfo(buffer, TRUE, &window);
+        SetConsoleScreenBufferSize(buffer, COORD{columns, rows});
+    }
+    return {columns, rows};
+}
 
 ConsoleGuard::ConsoleGuard(void* input, void* output, std::string_view takeOver, std::string_view giveBack,
                            BreakRequest& breakRequest) {
     if (giveBack.size() > giveBackBytes.size()) throw std::logic_error("give-back sequence too long");
     inputHandle = input;
     outputHandle = output;
+    DWORD outputMode = 0;
     inputConsole = isConsole(inputHandle, originalInputMode);
-    outputConsole = isConsole(outputHandle, originalOutputMode);
+    outputConsole = isConsole(outputHandle, outputMode);
     giveBack.copy(giveBackBytes.data(), giveBack.size());
     giveBackLength = static_cast<DWORD>(giveBack.size());
     wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -94,17 +162,17 @@ ConsoleGuard::ConsoleGuard(void* input, void* output, std::string_view takeOver,
     if (wake == nullptr || restored == nullptr) throw std::runtime_error("cannot create the console's events");
 
     if (outputConsole) {
-        originalOutputCodePage = GetConsoleOutputCP();
-        // Escape sequences interpreted, no automatic CR after LF, and no wrap at the last column, so
-        // writing the bottom right cell never scrolls.
-        DWORD mode = (originalOutputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                      DISABLE_NEWLINE_AUTO_RETURN) &
-                     ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
-        if (SetConsoleMode(outputHandle, mode) == 0) {
-            throw std::runtime_error(
-                "this console does not take virtual-terminal sequences (Windows 10 or later is needed)");
+        // The standard output handle may follow whichever buffer is active (under wine it does),
+        // so the buffer to return to is opened by its name while it is still the active one.
+        originalBuffer = openActiveBuffer();
+        if (originalBuffer == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open the console's screen buffer");
+        CONSOLE_SCREEN_BUFFER_INFOEX info{};
+        info.cbSize = sizeof info;
+        if (GetConsoleScreenBufferInfoEx(originalBuffer, &info) != 0) {
+            std::copy(std::begin(info.ColorTable), std::end(info.ColorTable), originalPalette.begin());
+            havePalette = true;
         }
-        SetConsoleOutputCP(CP_UTF8);
+        ownBuffer = makeOwnBuffer();
     }
     if (inputConsole) {
         // Keys as records with their scan codes; Ctrl-C an ordinary key (no processed input); no
@@ -118,8 +186,12 @@ ConsoleGuard::ConsoleGuard(void* input, void* output, std::string_view takeOver,
     previousFilter = SetUnhandledExceptionFilter(onUnhandledException);
     previousTerminate = std::set_terminate(onTerminate);
 
-    DWORD written = 0;
-    WriteFile(outputHandle, takeOver.data(), static_cast<DWORD>(takeOver.size()), &written, nullptr);
+    if (ownBuffer != INVALID_HANDLE_VALUE) {
+        SetConsoleActiveScreenBuffer(ownBuffer);
+    } else {
+        DWORD written = 0;
+        WriteFile(outputHandle, takeOver.data(), static_cast<DWORD>(takeOver.size()), &written, nullptr);
+    }
 }
 
 ConsoleGuard::~ConsoleGuard() {
@@ -128,11 +200,12 @@ ConsoleGuard::~ConsoleGuard() {
     SetUnhandledExceptionFilter(previousFilter);
     SetConsoleCtrlHandler(onControlEvent, FALSE);
     breakTarget = nullptr;
-    // The events stay: a control event may still be on its way through the handler.
+    // The buffers and events stay: a control event may still be on its way through the handler.
 }
 
 bool ConsoleGuard::inputIsConsole() const { return inputConsole; }
 bool ConsoleGuard::outputIsConsole() const { return outputConsole; }
+void* ConsoleGuard::screenBuffer() const { return ownBuffer == INVALID_HANDLE_VALUE ? nullptr : ownBuffer; }
 void* ConsoleGuard::wakeEvent() const { return wake; }
 void ConsoleGuard::restore() { restoreNow(); }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The Windows console's modes while the program owns it, and every way back. take() saves the
-// input and output modes and the output code page and sets the program's; restore() puts them
-// back with the give-back bytes. Besides the orderly end, the console is restored on a close,
-// log-off or shut-down event, on an unhandled structured exception and on std::terminate.
+// The Windows console while the program owns it, and every way back. When standard output is a
+// console, take-over makes a screen buffer of the program's own the active one (the console's
+// alternate screen), sized to the window, with the VGA palette; give-back makes the original
+// buffer active again and puts its palette back if the console shares one between buffers. When
+// standard output is a pipe or a file, the take-over and give-back bytes go to it instead. The
+// input mode is saved and set either way. Besides the orderly end, the console is restored on a
+// close, log-off or shut-down event, on an unhandled structured exception and on std::terminate.
 // Ctrl-Break, Ctrl-C from outside, and the close event raise the break request and wake the key
 // wait. At most one exists at a time.
 #include <string_view>
@@ -23,11 +26,21 @@ public:
 
     [[nodiscard]] bool inputIsConsole() const;
     [[nodiscard]] bool outputIsConsole() const;
+    // The program's own screen buffer while the output is a console, otherwise null.
+    [[nodiscard]] void* screenBuffer() const;
     // Signalled when a control event raised the break request.
     [[nodiscard]] void* wakeEvent() const;
 
     // Gives the console back; safe to call more than once and from any thread.
     void restore();
 };
+
+// Makes `buffer` exactly as large as its window, so that it has no scroll bars and the window
+// shows all of it; returns the window's columns and rows (0 x 0 when the buffer cannot be asked).
+struct WindowCells {
+    int columns = 0;
+    int rows = 0;
+};
+WindowCells fitBufferToWindow(void* buffer);
 
 }  // namespace zorkat::windows

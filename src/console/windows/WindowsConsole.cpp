@@ -15,13 +15,9 @@ namespace {
 using terminal::giveBackSequence;
 using terminal::takeOverSequence;
 
-// Both consoles of Windows 10 and later take 24-bit colour; the exact VGA palette then looks the
-// same whatever colour scheme the console has.
-constexpr terminal::RenderStyle windowsStyle{terminal::Charset::utf8, terminal::ColourDepth::trueColour};
-
-terminal::KeyDecoderOptions pipeKeyOptions() {
+terminal::KeyDecoderOptions pipeKeyOptions(terminal::Charset charset) {
     terminal::KeyDecoderOptions options;
-    options.utf8 = true;
+    options.utf8 = charset == terminal::Charset::utf8;
     return options;
 }
 
@@ -37,28 +33,36 @@ KeyRecord fieldsOf(const KEY_EVENT_RECORD& record) {
 
 }  // namespace
 
-WindowsConsole::WindowsConsole()
+WindowsConsole::WindowsConsole(terminal::Charset streamCharset)
     : input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
       guard_(input_, output_, takeOverSequence, giveBackSequence, breakRequest()),
-      core_(pipeKeyOptions(), breakRequest()),
-      renderer_(windowsStyle, querySize()) {
+      core_(pipeKeyOptions(streamCharset), breakRequest()) {
     if (!guard_.inputIsConsole()) pipe_.emplace(input_);
-    renderer_.forgetScreen();
-    core_.setFrameShown(!renderer_.tooSmall());
+    if (guard_.screenBuffer() != nullptr) {
+        screen_.emplace(guard_.screenBuffer());
+        core_.setFrameShown(!screen_->tooSmall());
+    } else {
+        // Whatever reads the stream sees an 80 x 25 terminal; the exact VGA palette in 24-bit
+        // colour looks the same whatever colour scheme it has.
+        sequences_.emplace(terminal::RenderStyle{streamCharset, terminal::ColourDepth::trueColour},
+                           terminal::TerminalSize{});
+        sequences_->forgetScreen();
+    }
 }
 
 WindowsConsole::~WindowsConsole() { finish(0); }
 
 void WindowsConsole::setIdleTimeout(std::chrono::seconds timeout) { core_.setIdleTimeout(timeout, Clock::now()); }
 
-void WindowsConsole::finish(int /*exitStatus*/) {
+void WindowsConsole::finish(int /*exitStatus*/, std::string_view lastWords) {
     if (!open_) return;
     // The last frame goes out first ("^C" after a break), unless it is blank: giving the console
     // back erases the screen anyway.
     if (auto blinkShown = core_.takeLastPaint(Clock::now())) paint(*blinkShown);
     guard_.restore();
     open_ = false;
+    write(lastWords);
 }
 
 std::optional<Key> WindowsConsole::waitForKey() { return core_.waitForKey(*this); }
@@ -83,10 +87,22 @@ void WindowsConsole::bell() {
 }
 
 void WindowsConsole::paint(bool blinkShown) {
-    if (open_) write(renderer_.render(core_.frame(), core_.cursor(), blinkShown));
+    if (!open_ || outputBroken_) return;
+    if (screen_) {
+        if (!screen_->paint(core_.frame(), core_.cursor(), blinkShown)) outputGone();
+    } else {
+        write(sequences_->render(core_.frame(), core_.cursor(), blinkShown));
+    }
 }
 
-void WindowsConsole::ringBell() { write("\a"); }
+void WindowsConsole::ringBell() {
+    if (outputBroken_) return;
+    if (screen_) {
+        if (!screen_->ringBell()) outputGone();
+    } else {
+        write("\a");
+    }
+}
 
 void WindowsConsole::waitFor(std::optional<Clock::time_point> wakeAt) {
     DWORD timeout = INFINITE;
@@ -145,19 +161,10 @@ void WindowsConsole::readPipe() {
 }
 
 void WindowsConsole::resize() {
-    renderer_.resize(querySize());
-    core_.setFrameShown(!renderer_.tooSmall());
+    if (!screen_) return;  // the window of a console that only gives the keys changes nothing
+    screen_->refit();
+    core_.setFrameShown(!screen_->tooSmall());
     core_.screenForgotten();
-}
-
-terminal::TerminalSize WindowsConsole::querySize() const {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (guard_.outputIsConsole() && GetConsoleScreenBufferInfo(output_, &info) != 0) {
-        const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-        const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-        if (columns > 0 && rows > 0) return {columns, rows};
-    }
-    return {};
 }
 
 void WindowsConsole::write(std::string_view bytes) {
@@ -165,14 +172,18 @@ void WindowsConsole::write(std::string_view bytes) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
         if (WriteFile(output_, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) {
-            // The console or the pipe is gone: the keys already typed are used, then it ends as on
-            // a hang-up.
-            outputBroken_ = true;
-            core_.hangUp();
+            outputGone();
         } else {
             bytes.remove_prefix(written);
         }
     }
+}
+
+void WindowsConsole::outputGone() {
+    // The console or the pipe no longer takes output: the keys already typed are used, then the
+    // program ends as on a hang-up.
+    outputBroken_ = true;
+    core_.hangUp();
 }
 
 }  // namespace zorkat::windows

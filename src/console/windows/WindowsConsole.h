@@ -1,16 +1,18 @@
 #pragma once
 // The console's keyboard and screen on the Windows console (or on plain pipes and files). While it
-// lives it owns the console: virtual-terminal output in UTF-8 on the alternate screen, key records
-// with Ctrl-C as a key, the control handler. finish() (or the destructor) gives everything back.
-// The waits, the blink and the idle timer are the edge core's, as on a POSIX terminal; output goes
-// through the same frame renderer; keys from the console come as key records, keys from a pipe as
-// bytes through the same key decoder.
+// lives it owns the console: a screen buffer of its own, key records with Ctrl-C as a key, the
+// control handler. finish() (or the destructor) gives everything back. The waits, the blink and
+// the idle timer are the edge core's, as on a POSIX terminal. On a console the frames are painted
+// as cells (ConsoleScreen); to a pipe or a file, which has no cells, they go as the escape
+// sequences of a POSIX terminal session, for the BBS software or the program that reads them.
+// Keys from the console come as key records, keys from a pipe as bytes through the key decoder.
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "ConsoleGuard.h"
+#include "ConsoleScreen.h"
 #include "Display.h"
 #include "EdgeCore.h"
 #include "FrameRenderer.h"
@@ -23,8 +25,9 @@ class WindowsConsole final : public KeySource, public Display, private terminal:
 public:
     using Clock = std::chrono::steady_clock;
 
-    // On the process's standard input and output.
-    WindowsConsole();
+    // On the process's standard input and output. `streamCharset` is how glyphs go out and typed
+    // text is read where those are pipes or files; a console takes and gives Unicode.
+    explicit WindowsConsole(terminal::Charset streamCharset);
     ~WindowsConsole() override;
     WindowsConsole(const WindowsConsole&) = delete;
     WindowsConsole& operator=(const WindowsConsole&) = delete;
@@ -33,11 +36,10 @@ public:
     // IdleTimer::warning before.
     void setIdleTimeout(std::chrono::seconds timeout);
 
-    // The program ends: gives the console back; later frames are no longer shown. Safe to call more
-    // than once.
-    void finish(int exitStatus);
-    // `text` (lines ending CR LF) as it must be written once the console is given back: as it is.
-    [[nodiscard]] std::string forNormalScreen(std::string text) const { return text; }
+    // The program ends: gives the console back, then writes `lastWords` (lines ending CR LF, e.g. a
+    // runtime error's line) as they are; later frames are no longer shown. Safe to call more than
+    // once.
+    void finish(int exitStatus, std::string_view lastWords = {});
 
     // Ctrl-Break, the close event and the end of input raise the break request, which ends the wait.
     std::optional<Key> waitForKey() override;
@@ -55,13 +57,15 @@ private:
     void readPipe();
     void resize();
     void write(std::string_view bytes);
-    [[nodiscard]] terminal::TerminalSize querySize() const;
+    void outputGone();
 
     void* input_;
     void* output_;
     ConsoleGuard guard_;
     terminal::EdgeCore core_;  // keys from console key records and from the bytes of a pipe alike
-    terminal::FrameRenderer renderer_;
+    // Exactly one of the two: cells on a console, escape sequences to a pipe or a file.
+    std::optional<ConsoleScreen> screen_;
+    std::optional<terminal::FrameRenderer> sequences_;
     std::optional<PipeReader> pipe_;
 
     bool open_ = true;
