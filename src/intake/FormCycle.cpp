@@ -66,8 +66,11 @@ void reviewScreen(Console& console, const KindSpec& kind, const AnswerSheet& she
     console.writeText("Is this info correct (Y/N): ");
 }
 
-// Keys are taken one code at a time, so each half of an extended key is tested on its own.
+// Keys are taken one code at a time, so each half of an extended key is tested on its own. Only a
+// typed key answers: a paste that runs on into the review is dropped to its end, here and at the
+// correction's number.
 bool confirmed(Console& console) {
+    const PastedKeysRefused typedOnly(console);
     for (;;) {
         const std::uint8_t answer = Console::upperCase(console.readKey());
         if (answer == 'Y') return true;
@@ -79,6 +82,7 @@ std::int16_t askCorrection(Console& console) {
     console.moveCursor(1, correctionPromptRow);
     console.setTextColour(colour::lightCyan);
     console.writeText("Change Which Number: ");
+    const PastedKeysRefused typedOnly(console);
     const NumberEntry entry = console.readNumber();
     // An entry that is not a number selects nothing, like a number no question has: the answers
     // typed so far are worth more than an error stop.

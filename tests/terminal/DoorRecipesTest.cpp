@@ -47,10 +47,10 @@ bool sentAsUtf8(const std::string& bytes) { return bytes.find("\xE2\x96") != std
 
 class DoorRecipes : public ::testing::Test {
 protected:
-    PtyProcess& startDoor(PtyProgram program) {
+    PtyProcess& startDoor(PtyProgram program, EmulatedTerminal terminal = {}) {
         program.path = ZORKAT_APP_PATH;
         program.workingDirectory = scratch.path.string();
-        pty.emplace(program);
+        pty.emplace(program, terminal);
         EXPECT_TRUE(pty->pumpUntil([this] { return pty->screen().onAlternateScreen(); }));
         return *pty;
     }
@@ -70,7 +70,7 @@ TEST_F(DoorRecipes, PtyCookedNoLocaleCp437WithHangUp) {
     PtyProgram program;
     program.locale = "";  // no locale variable at all
     program.term = "pc3";
-    PtyProcess& door = startDoor(program);
+    PtyProcess& door = startDoor(program, {Decoding::singleByte});  // a code page 437 terminal, which says so
     EXPECT_NE(door.modeBefore().c_lflag & ICANON, 0u) << "the host leaves the terminal cooked";
     door.type(ansiApplication);
     ASSERT_TRUE(waitForFile(scratch.path / "ANSI.APP"));
