@@ -70,7 +70,7 @@ test("leaving asks first only while a form is open", async () => {
   await page.close();
 });
 
-test("a character code page 437 lacks is named beside the screen, and the rest is typed", async () => {
+test("a character code page 437 lacks is named beside the screen, the rest is typed, Alt-keys are dropped", async () => {
   const { page } = await openProgram(chromium.browser, origin);
   await waitForTitle(page);
   await typeKeys(page, "x \r");
@@ -81,6 +81,12 @@ test("a character code page 437 lacks is named beside the screen, and the rest i
   const notice = await page.$eval("#notice", (element) => element.textContent);
   assert.match(notice, /cannot be typed here/);
   for (const character of ["\u20ac", "\u{1F600}"]) assert.ok(notice.includes(character), notice);
+  // Alt with a key is dropped whole, as on a terminal.
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("KeyQ");
+  await page.keyboard.up("Alt");
+  await typeKeys(page, "!");
+  await waitForRow(page, 5, "ALiAS: Zed!");
   await page.close();
 });
 
