@@ -7,7 +7,7 @@ import { pathToFileURL } from "node:url";
 import path from "node:path";
 
 import {
-  launchBrowser, openProgram, startServer, typeKeys, waitFor, waitForRow, waitForTitle, webDir,
+  downloaded, downloadsInto, launchBrowser, openProgram, startServer, typeKeys, waitFor, waitForRow, waitForTitle, webDir,
 } from "./harness.mjs";
 
 let server;
@@ -103,6 +103,28 @@ test("a paste is handed over between the paste markers and fills the answer", as
   await waitForRow(page, 5, "ALiAS: Zed");
   assert.equal((await page.evaluate(() => window.zorkatSent)).at(-1), "\x1b[200~Zed\x1b[201~");
   assert.match(await page.$eval("#notice", (element) => element.textContent), /\u2019 cannot be typed here/);
+  await page.close();
+});
+
+test("a paste never confirms: Y pasted at the review is dropped, Y typed confirms", async () => {
+  const folder = await downloadsInto(chromium.browser);
+  const { page } = await openProgram(chromium.browser, origin);
+  await waitForTitle(page);
+  await typeKeys(page, "x \rZed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\r");
+  await waitFor("the review", () => page.evaluate(() => window.zorkatPage.rowText(1, false).startsWith("1 ALiAS: Zed")));
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData("text/plain", "Y");
+    document.getElementById("keys").dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  // Keys are taken in order: N typed after the paste still finds the review's question.
+  await typeKeys(page, "N");
+  await waitForRow(page, 23, "Change Which Number:");
+  assert.equal(await page.evaluate(() => window.zorkatPage.files.size), 0, "a pasted Y wrote the file");
+  await typeKeys(page, "0\r");  // names no question: the review comes back
+  await waitFor("the review again", () => page.evaluate(() => window.zorkatPage.rowText(1, false).startsWith("1 ALiAS: Zed")));
+  await typeKeys(page, "Y");
+  assert.equal((await downloaded(folder, "ANSI.APP")).length, 383);
   await page.close();
 });
 
