@@ -303,7 +303,7 @@ std::string render(const Round& alone, const Round& many, const Options& options
        << "session wrapper for a user of its own; each caller is OpenSSH's client in a pseudo-terminal of its own, "
        << "completing the worked example with an alias and a town of its own (`Caller01` ... `Town01` ...), "
        << "then Esc on the menu. " << many.callers.size() << " callers are started together; the baseline is one "
-       << "caller alone through the same recipe. " << sysconf(_SC_NPROCESSORS_ONLN) << " cores, " << host.machine
+       << "caller alone through the same recipe (of three such rounds, the one with the median wall time). " << sysconf(_SC_NPROCESSORS_ONLN) << " cores, " << host.machine
        << ", load average " << fixed(load, 1) << " when the run ended, " << when << ".\n\n"
        << "Checked on every run: each caller's client ended with the program's status 0; the archive holds exactly "
        << "one copy of each caller's own file, byte for byte, and nothing else; each file in a session's "
@@ -329,8 +329,8 @@ std::string render(const Round& alone, const Round& many, const Options& options
        << "The program's figures are read from /proc (`VmHWM` in `status`, the time on a processor in "
        << "`schedstat`) just before the caller's last key (Esc), when its work is done. The processor time of "
        << "everything is what the round's processes used, all of them ended and waited for: sshd (a fresh one "
-       << "each round) with its sessions down to the programs, and the clients; the driver's own polling is not "
-       << "in it.\n"
+       << "each round, its start included, which the caller alone bears by itself) with its sessions down to "
+       << "the programs, and the clients; the driver's own polling is not in it.\n"
        << "<!-- end of callers section -->\n";
     return md.str();
 }
@@ -375,8 +375,11 @@ Options parse(int argc, char** argv) {
 int run(int argc, char** argv) {
     const Options options = parse(argc, argv);
     Rig rig;
-    std::cerr << "zorkat-bench-callers: one caller alone...\n";
-    const Round alone = rig.call(1);
+    std::cerr << "zorkat-bench-callers: one caller alone, three times...\n";
+    std::vector<Round> alones;
+    for (int i = 0; i < 3; ++i) alones.push_back(rig.call(1));
+    std::sort(alones.begin(), alones.end(), [](const Round& a, const Round& b) { return a.wallSeconds < b.wallSeconds; });
+    const Round& alone = alones[1];  // the median by wall time: one round alone is at the mercy of the load
     std::cerr << "zorkat-bench-callers: " << options.callers << " callers at once...\n";
     const Round many = rig.call(options.callers);
     const std::string section = render(alone, many, options);

@@ -18,7 +18,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -39,6 +41,21 @@ using testing::PtySession;
 using testing::ScratchDirectory;
 
 constexpr std::string_view firstFrameEnd = "\x1b[?25h";  // the cursor is shown once a frame is complete
+
+// The pty as a UTF-8 terminal on the same machine: it answers the program's cursor position request
+// (its character set question, one glyph after the top left corner) at once.
+class LocalTerminal final : public PtySession {
+public:
+    using PtySession::PtySession;
+
+private:
+    void received(std::string_view bytes) override {
+        if (bytes.find("\x1b[6n") != std::string_view::npos) answer_ += "\x1b[1;2R";
+    }
+    std::string answers() override { return std::exchange(answer_, {}); }
+
+    std::string answer_;
+};
 
 // `path` on an 80 x 25 pty, working in `directory`, started straight from the fork.
 PtyProgram ptyProgram(const std::string& path, const std::filesystem::path& directory = ".") {
@@ -231,7 +248,7 @@ void measureBytes(Report& report, const std::string& directTerminal) {
 // What the program sends while it only waits at the title, where the prompt blinks.
 void measureIdleAtTitle(Report& report, const std::string& app) {
     ScratchDirectory scratch("bench-idle");
-    PtySession program(ptyProgram(app, scratch.path));
+    LocalTerminal program(ptyProgram(app, scratch.path));
     awaitTitle(program);
     program.clearOutput();
     const auto start = Clock::now();
@@ -304,7 +321,7 @@ void measureLatency(Report& report, const Options& options, const std::string& a
             const bool appTurn = (turn + rep) % 2 == 0;  // the program and the echo program take turns
             ScratchDirectory scratch("bench-latency");
             if (appTurn) {
-                PtySession program(ptyProgram(app, scratch.path));
+                LocalTerminal program(ptyProgram(app, scratch.path));
                 awaitTitle(program);
                 type(program, "x");  // past the title
                 program.readUntilQuiet(30ms, 2s);
@@ -315,7 +332,7 @@ void measureLatency(Report& report, const Options& options, const std::string& a
                 appP99.push_back(percentile(run.microseconds, 0.99));
                 silent += run.silentKeys;
             } else {
-                PtySession program(ptyProgram(echo, scratch.path));
+                LocalTerminal program(ptyProgram(echo, scratch.path));
                 program.readUntilQuiet(30ms, 1s);
                 const LatencyRun run = typeAndTime(program, options.keys);
                 echoP50.push_back(percentile(run.microseconds, 0.50));
@@ -361,7 +378,7 @@ void measureLoneEsc(Report& report, const Options& options, const std::string& a
     int badExits = 0;
     for (int rep = 0; rep < options.repetitions; ++rep) {
         ScratchDirectory scratch("bench-esc");
-        PtySession program(ptyProgram(app, scratch.path));
+        LocalTerminal program(ptyProgram(app, scratch.path));
         awaitTitle(program);
         type(program, "x");
         program.readUntilQuiet(50ms, 2s);
@@ -374,7 +391,7 @@ void measureLoneEsc(Report& report, const Options& options, const std::string& a
         appMs.push_back(microsecondsBetween(sent, program.endSeen()) / 1000.0);
     }
     for (int rep = 0; rep < std::min(3, options.repetitions); ++rep) {
-        PtySession program(ptyProgram(cursesPeer));
+        LocalTerminal program(ptyProgram(cursesPeer));
         program.readUntil("Esc ends", 0, 5s);
         program.readUntilQuiet(50ms, 2s);
         const auto sent = Clock::now();
@@ -403,7 +420,7 @@ void measureStartup(Report& report, const Options& options, const std::string& a
     std::string firstFrame;
     {
         ScratchDirectory scratch("bench-startup");
-        PtySession program(ptyProgram(app, scratch.path));
+        LocalTerminal program(ptyProgram(app, scratch.path));
         awaitTitle(program);
         firstFrame = program.output().substr(0, program.output().find(firstFrameEnd) + firstFrameEnd.size());
         endAtMenu(program);
@@ -418,7 +435,7 @@ void measureStartup(Report& report, const Options& options, const std::string& a
             ScratchDirectory scratch("bench-startup");
             PtyProgram toRun = ptyProgram(appTurn ? app : replay, scratch.path);
             if (!appTurn) toRun.arguments = {recording};
-            PtySession program(toRun);
+            LocalTerminal program(toRun);
             const auto shown = program.readUntil(firstFrameEnd, 0, 5s);
             if (!shown) throw std::runtime_error("no first frame");
             (appTurn ? appMs : replayMs).push_back(microsecondsBetween(program.started(), *shown) / 1000.0);
@@ -464,7 +481,7 @@ void measureMemory(Report& report, const Options& options, const std::string& ap
     int wrongRuns = 0;
     for (int rep = 0; rep < options.repetitions; ++rep) {
         ScratchDirectory scratch("bench-memory");
-        PtySession program(ptyProgram(app, scratch.path));
+        LocalTerminal program(ptyProgram(app, scratch.path));
         awaitTitle(program);
         // All keys but the final Esc; the peak is read once the last frame is out, before the exit.
         const std::string& keys = script.terminalBytes();
@@ -485,7 +502,7 @@ void measureMemory(Report& report, const Options& options, const std::string& ap
     for (int rep = 0; rep < options.repetitions; ++rep) {
         PtyProgram toRun = ptyProgram(replay);
         toRun.arguments = {recording};
-        PtySession program(toRun);
+        LocalTerminal program(toRun);
         const auto deadline = Clock::now() + 10s;
         while (program.output().size() < sessionOutput.size() && Clock::now() < deadline) program.readFor(100ms);
         replayKb.push_back(peakResidentKib(program.programPid()));
@@ -524,7 +541,7 @@ void measurePaste(Report& report, const Options& options, const std::string& app
     const int runs = std::max(1, std::min(3, options.repetitions));
     for (int rep = 0; rep < runs; ++rep) {
         ScratchDirectory scratch("bench-paste");
-        PtySession program(ptyProgram(app, scratch.path));
+        LocalTerminal program(ptyProgram(app, scratch.path));
         awaitTitle(program);
         const auto sent = Clock::now();
         type(program, script.terminalBytes());

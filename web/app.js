@@ -2,7 +2,7 @@
 // WebAssembly module (zorkat-app.js, loaded before this script), the written files, and what keeps
 // a candidate's work from being lost.
 import { attachKeyboard } from "./keys.js";
-import { Screen, columns, rows } from "./screen.js";
+import { Screen, cellWidthFor, columns, rows } from "./screen.js";
 import { Speech } from "./speech.js";
 
 const screenBox = document.getElementById("screen");
@@ -104,9 +104,8 @@ window.addEventListener("beforeunload", (event) => {
 // The zoomed view: the cursor's row and its neighbours, 40 columns around the cursor, twice the
 // size, copied from the screen's pixels without smoothing.
 let zoomWanted = null;  // null: shown when the screen's text is too small to read
-function zoomShown() {
-  return zoomWanted ?? screen.cellHeight / screen.deviceScale < readableCellHeight;
-}
+let zoomNeeded = false;
+const zoomShown = () => zoomWanted ?? zoomNeeded;
 function drawZoom() {
   if (zoomCanvas.hidden) return;
   const { cellWidth, cellHeight } = screen;
@@ -138,9 +137,12 @@ function fitScreen() {
   const width = screenBox.clientWidth;
   const height = screenBox.clientHeight;
   if (width === 0 || height === 0) return;
-  screen.fit(width, height, scale);
+  const deviceWidth = Math.floor(width * scale);
+  let cellWidth = cellWidthFor(deviceWidth, Math.floor(height * scale), rows);
+  zoomNeeded = (2 * cellWidth) / scale < readableCellHeight;
   const withZoom = zoomShown();
-  if (withZoom) screen.fit(width, height - 4, scale, rows + zoom.rows * zoom.scale);
+  if (withZoom) cellWidth = cellWidthFor(deviceWidth, Math.floor((height - 4) * scale), rows + zoom.rows * zoom.scale);
+  screen.fit(cellWidth, scale);
   zoomCanvas.hidden = !withZoom;
   zoomToggle.setAttribute("aria-pressed", String(withZoom));
   if (withZoom) {
@@ -280,7 +282,14 @@ function start() {
 
   statusLine.textContent = "";
   field.focus({ preventScroll: true });
-  window.createZorkatApp({ page }).catch((error) => {
+  // The module compiled by index.html from the start, instantiated with what the program needs.
+  const instantiateWasm = (imports, done) => {
+    window.zorkatModule
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+      .catch((error) => showProblem(`The program could not start: ${error}. Please reload the page.`));
+    return {};
+  };
+  window.createZorkatApp({ page, instantiateWasm }).catch((error) => {
     showProblem(`The program could not start: ${error}. Please reload the page.`);
   });
 }

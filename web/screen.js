@@ -1,7 +1,8 @@
 // The 80 x 25 text screen on a canvas: the module hands over the cells that changed, and each is
 // painted from the page's 8 x 16 font in the VGA palette. Cells are whole device pixels, twice as
 // tall as wide, all the same size, so blocks and shades meet without seams; what is left of the
-// space is letterbox. Blinking glyphs and the cursor blink by one timer that redraws only them.
+// space is letterbox. The screen's pixels are kept here and only the changed rectangle goes to the
+// canvas. Blinking glyphs and the cursor live on a small layer of their own, redrawn by one timer.
 import { font, unicodeOf } from "./font.js";
 
 export const columns = 80;
@@ -12,8 +13,15 @@ export const palette = [
   "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
   "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
 ];
+// The same as pixels of an ImageData seen as 32-bit words (red in the lowest byte).
+const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+const pixelOf = palette.map((hex) => {
+  const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
+  return littleEndian ? (0xff000000 | (b << 16) | (g << 8) | r) >>> 0 : ((r << 24) | (g << 16) | (b << 8) | 0xff) >>> 0;
+});
 const blinkHalfPeriodMs = 229;  // 16 frames of the PC's 70 Hz, shown and then hidden
 const blankGlyphs = new Set([0x00, 0x20, 0xff]);
+const cursorFirstFontRow = 14;  // the PC's cursor: the cell's last two font rows
 
 export const foregroundOf = (attribute) => attribute & 15;
 export const backgroundOf = (attribute) => (attribute >> 4) & 7;
@@ -28,18 +36,56 @@ export function cellWidthFor(deviceWidth, deviceHeight, rowsShown) {
   return even > 0 && even >= 0.8 * largest ? even : largest;
 }
 
+// Pixels of a canvas kept in memory, and the rectangle changed since they last went out.
+class Pixels {
+  constructor(canvas) {
+    this.canvas = canvas;
+    this.context = canvas.getContext("2d");
+    this.resize(1, 1);
+  }
+
+  resize(width, height) {
+    this.canvas.width = width;
+    this.canvas.height = height;
+    this.image = new ImageData(width, height);
+    this.words = new Uint32Array(this.image.data.buffer);
+    this.dirty = null;
+  }
+
+  touch(x, y, width, height) {
+    const d = this.dirty;
+    if (!d) {
+      this.dirty = { left: x, top: y, right: x + width, bottom: y + height };
+      return;
+    }
+    d.left = Math.min(d.left, x);
+    d.top = Math.min(d.top, y);
+    d.right = Math.max(d.right, x + width);
+    d.bottom = Math.max(d.bottom, y + height);
+  }
+
+  flush() {
+    const d = this.dirty;
+    if (!d) return;
+    this.context.putImageData(this.image, 0, 0, d.left, d.top, d.right - d.left, d.bottom - d.top);
+    this.dirty = null;
+  }
+}
+
 export class Screen {
   constructor(canvas) {
     this.canvas = canvas;
-    this.context = canvas.getContext("2d", { alpha: false });
+    this.pixels = new Pixels(canvas);
     this.cells = new Uint8Array(2 * columns * rows);  // glyph, attribute; as the program left them
     for (let at = 1; at < this.cells.length; at += 2) this.cells[at] = 0x07;
     this.cursor = { column: 1, row: 1 };
     this.cursorShown = true;
     this.cellWidth = 0;
     this.cellHeight = 0;
+    this.painted = false;  // whether the program has handed over a frame yet
     this.deviceScale = 1;
-    this.atlases = [];
+    this.fontColumn = [];
+    this.fontRow = [];
     this.blinkEpoch = performance.now();
     this.blinkTimer = 0;
     this.blinkShown = true;
@@ -53,7 +99,7 @@ export class Screen {
     this.blinkLayer.style.position = "absolute";
     this.blinkLayer.style.pointerEvents = "none";
     canvas.after(this.blinkLayer);
-    this.blinkContext = this.blinkLayer.getContext("2d");
+    this.blinkPixels = new Pixels(this.blinkLayer);
     this.blinkingCells = [];
     this.blinkBox = null;  // the layer's cells: { left, top, right, bottom }, 0-based, inclusive
   }
@@ -65,6 +111,7 @@ export class Screen {
 
   // The cells that changed (4 bytes each: index low, index high, glyph, attribute) and the cursor.
   apply(changes, column, row) {
+    this.painted = true;
     this.blinkShown = this.phaseShown(performance.now());
     this.cursor = { column, row };
     for (let at = 0; at + 3 < changes.length; at += 4) {
@@ -73,6 +120,7 @@ export class Screen {
       this.cells[2 * cell + 1] = changes[at + 3];
       this.drawCell(cell);
     }
+    this.pixels.flush();
     this.scheduleBlink();
     this.afterPaint();
     for (const listener of this.listeners) listener();
@@ -88,89 +136,60 @@ export class Screen {
     return (row - 1) * columns + (column - 1);
   }
 
-  // Sizes the canvas for `width` x `height` CSS pixels at the device's pixel ratio, showing
-  // `rowsShown` rows' worth of height (more than 25 when a zoomed view shares the space).
-  fit(width, height, deviceScale, rowsShown = rows) {
-    const cellWidth = cellWidthFor(Math.floor(width * deviceScale), Math.floor(height * deviceScale), rowsShown);
+  // Sizes the canvas for cells `cellWidth` device pixels wide (see cellWidthFor) at the device's
+  // pixel ratio, and paints it all.
+  fit(cellWidth, deviceScale) {
     if (cellWidth === this.cellWidth && deviceScale === this.deviceScale) return false;
     this.cellWidth = cellWidth;
     this.cellHeight = 2 * cellWidth;
     this.deviceScale = deviceScale;
-    this.canvas.width = columns * this.cellWidth;
-    this.canvas.height = rows * this.cellHeight;
+    // A font pixel covers the device pixels whose left (top) edge falls in it, the same in every cell.
+    this.fontColumn = Array.from({ length: this.cellWidth }, (_, x) => 0x80 >> Math.floor((x * 8) / this.cellWidth));
+    this.fontRow = Array.from({ length: this.cellHeight }, (_, y) => Math.floor((y * 16) / this.cellHeight));
+    this.pixels.resize(columns * this.cellWidth, rows * this.cellHeight);
     // The canvas shows its pixels one to one: its CSS size is its size in device pixels.
     this.canvas.style.width = `${this.canvas.width / deviceScale}px`;
     this.canvas.style.height = `${this.canvas.height / deviceScale}px`;
-    this.atlases = [];
-    this.drawAll();
+    // Before the first frame the screen is black, as a new canvas is: nothing to paint yet.
+    if (this.painted) {
+      for (let cell = 0; cell < columns * rows; ++cell) this.drawCell(cell);
+      this.pixels.flush();
+    }
     this.placeBlinkLayer();
     this.drawBlinkLayer();
     this.afterPaint();
     return true;
   }
 
-  drawAll() {
-    for (let cell = 0; cell < columns * rows; ++cell) this.drawCell(cell);
-  }
-
-  // All 256 glyphs in one colour, side by side, at the current cell size: a font pixel covers the
-  // device pixels whose left or top edge falls in it, the same in every cell.
-  atlas(colour) {
-    if (this.atlases[colour]) return this.atlases[colour];
-    const width = this.cellWidth;
-    const height = this.cellHeight;
-    const atlas = document.createElement("canvas");
-    atlas.width = 256 * width;
-    atlas.height = height;
-    const context = atlas.getContext("2d");
-    const image = context.createImageData(atlas.width, height);
-    const [red, green, blue] = [1, 3, 5].map((at) => parseInt(palette[colour].slice(at, at + 2), 16));
-    const fontColumn = Array.from({ length: width }, (_, x) => 0x80 >> Math.floor((x * 8) / width));
-    const fontRow = Array.from({ length: height }, (_, y) => Math.floor((y * 16) / height));
-    for (let glyph = 0; glyph < 256; ++glyph) {
-      for (let y = 0; y < height; ++y) {
-        const bits = font[glyph * 16 + fontRow[y]];
-        if (bits === 0) continue;
-        for (let x = 0; x < width; ++x) {
-          if (!(bits & fontColumn[x])) continue;
-          const at = 4 * (y * atlas.width + glyph * width + x);
-          image.data[at] = red;
-          image.data[at + 1] = green;
-          image.data[at + 2] = blue;
-          image.data[at + 3] = 255;
-        }
-      }
-    }
-    context.putImageData(image, 0, 0);
-    this.atlases[colour] = atlas;
-    return atlas;
-  }
-
-  // Paints `cell` on the screen; a blinking glyph there in its shown phase, and no cursor (the
-  // blink layer has both as they show now).
+  // Paints `cell` on the screen: a blinking glyph in its shown phase, and no cursor (the blink
+  // layer has both as they show now).
   drawCell(cell) {
     if (this.cellWidth === 0) return;
     const x = (cell % columns) * this.cellWidth;
     const y = Math.floor(cell / columns) * this.cellHeight;
-    this.paintCell(this.context, cell, x, y, true, false);
+    this.paintCell(this.pixels, cell, x, y, true, false);
   }
 
-  paintCell(context, cell, x, y, blinkShown, withCursor) {
+  paintCell(pixels, cell, x, y, blinkShown, withCursor) {
     const glyph = this.cells[2 * cell];
     const attribute = this.cells[2 * cell + 1];
-    context.fillStyle = palette[backgroundOf(attribute)];
-    context.fillRect(x, y, this.cellWidth, this.cellHeight);
-    const foreground = foregroundOf(attribute);
-    if (!blankGlyphs.has(glyph) && (blinkShown || !blinks(attribute))) {
-      context.drawImage(this.atlas(foreground), glyph * this.cellWidth, 0, this.cellWidth, this.cellHeight,
-        x, y, this.cellWidth, this.cellHeight);
+    const background = pixelOf[backgroundOf(attribute)];
+    const foreground = pixelOf[foregroundOf(attribute)];
+    const visible = !blankGlyphs.has(glyph) && (blinkShown || !blinks(attribute));
+    const { cellWidth: width, cellHeight: height, fontColumn, fontRow } = this;
+    const stride = pixels.canvas.width;
+    for (let row = 0; row < height; ++row) {
+      const fontRowIndex = fontRow[row];
+      const under = withCursor && fontRowIndex >= cursorFirstFontRow;
+      const bits = under ? 0xff : visible ? font[glyph * 16 + fontRowIndex] : 0;
+      let at = (y + row) * stride + x;
+      if (bits === 0) {
+        pixels.words.fill(background, at, at + width);
+        continue;
+      }
+      for (let column = 0; column < width; ++column) pixels.words[at++] = bits & fontColumn[column] ? foreground : background;
     }
-    if (withCursor) {
-      // The PC's cursor: the cell's last two font rows, in its text colour.
-      const top = Math.floor((14 * this.cellHeight) / 16);
-      context.fillStyle = palette[foreground];
-      context.fillRect(x, y + top, this.cellWidth, this.cellHeight - top);
-    }
+    pixels.touch(x, y, width, height);
   }
 
   // The blink layer covers the cells that blink and the cursor's; it is placed over the screen in
@@ -192,8 +211,7 @@ export class Screen {
     this.blinkBox = box;
     const layer = this.blinkLayer;
     layer.hidden = false;
-    layer.width = (box.right - box.left + 1) * this.cellWidth;
-    layer.height = (box.bottom - box.top + 1) * this.cellHeight;
+    this.blinkPixels.resize((box.right - box.left + 1) * this.cellWidth, (box.bottom - box.top + 1) * this.cellHeight);
     layer.style.width = `${layer.width / this.deviceScale}px`;
     layer.style.height = `${layer.height / this.deviceScale}px`;
     layer.style.left = `${this.canvas.offsetLeft + (box.left * this.cellWidth) / this.deviceScale}px`;
@@ -201,16 +219,17 @@ export class Screen {
     layer.style.transform = this.canvas.style.transform;
   }
 
+  // The layer's other cells stay transparent, so the screen shows through.
   drawBlinkLayer() {
     const box = this.blinkBox;
     if (!box) return;
-    this.blinkContext.clearRect(0, 0, this.blinkLayer.width, this.blinkLayer.height);
     const cursorCell = this.cursorShown ? this.cellIndex(this.cursor) : -1;
     for (const cell of this.blinkingCells) {
       const x = ((cell % columns) - box.left) * this.cellWidth;
       const y = (Math.floor(cell / columns) - box.top) * this.cellHeight;
-      this.paintCell(this.blinkContext, cell, x, y, this.blinkShown, cell === cursorCell && this.blinkShown);
+      this.paintCell(this.blinkPixels, cell, x, y, this.blinkShown, cell === cursorCell && this.blinkShown);
     }
+    this.blinkPixels.flush();
   }
 
   // Where the screen's canvas was moved to; the blink layer follows it.

@@ -17,12 +17,6 @@ public:
     constexpr ByteString(std::string_view text) { append(text); }                   // NOLINT: implicit by design
     constexpr ByteString(const char* text) : ByteString(std::string_view(text)) {}  // NOLINT
 
-    static ByteString fromByte(std::uint8_t byte) {
-        ByteString s;
-        s.push_back(byte);
-        return s;
-    }
-
     [[nodiscard]] constexpr std::size_t size() const { return length_; }
     [[nodiscard]] constexpr bool empty() const { return length_ == 0; }
     [[nodiscard]] constexpr std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }

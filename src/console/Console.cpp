@@ -77,13 +77,27 @@ std::uint8_t Console::nextKeyCode() {
         return scan;
     }
     present();
-    const std::optional<Key> key = keys_.waitForKey();
-    // A wait ended by Ctrl-Break reads as 3, but its break request stops the program first.
-    if (!key) return 3;
-    if (key->character != 0) return key->character;
-    // A key without a character: its scan code comes with the next readKey.
-    pendingScan_ = key->scan;
-    return 0;
+    for (;;) {
+        const std::optional<Key> key = keys_.waitForKey();
+        // A wait ended by Ctrl-Break reads as 3, but its break request stops the program first.
+        if (!key) return 3;
+        if (!counts(*key)) continue;
+        if (key->character != 0) return key->character;
+        // A key without a character: its scan code comes with the next readKey.
+        pendingScan_ = key->scan;
+        return 0;
+    }
+}
+
+// A typed key cannot come between a paste's marks, so a paste that reaches a point where pasted
+// keys are refused is dropped to its end there.
+bool Console::counts(const Key& key) {
+    switch (key.mark) {
+        case KeyMark::pasteStart: inPaste_ = true; return false;
+        case KeyMark::pasteEnd: inPaste_ = false; return false;
+        case KeyMark::none: break;
+    }
+    return !(inPaste_ && pastedKeysRefused_);
 }
 
 void Console::present() { display_.present(cells_, cursor_); }

@@ -45,6 +45,12 @@ public:
     ByteString readLine();
     NumberEntry readNumber();
 
+    // --- pasted text ---
+    // Pasted keys (between a terminal's paste marks) are read like typed ones. While refused, a
+    // pasted key is not read: it and the rest of its paste are dropped, so that only a key the
+    // candidate types answers. Without paste marks every key counts as typed.
+    void refusePastedKeys(bool refused) { pastedKeysRefused_ = refused; }
+
     // --- state, for the display and for tests ---
     [[nodiscard]] const ScreenImage& cells() const { return cells_; }
     [[nodiscard]] Cursor cursor() const { return cursor_; }
@@ -61,8 +67,9 @@ private:
     void putText(const ByteString& text);
     void newRow();  // the cursor one row down, scrolling on row 25
     void scrollUp();
-    void checkBreak();           // acts on a raised break request: "^C", CR LF, then stops
-    std::uint8_t nextKeyCode();  // one key from the queue, scan code handling, no break check
+    void checkBreak();            // acts on a raised break request: "^C", CR LF, then stops
+    std::uint8_t nextKeyCode();   // one key from the queue, scan code handling, no break check
+    bool counts(const Key& key);  // follows the paste marks: false for a mark and a refused pasted key
 
     // Line editor steps.
     void eraseLastCharacter();
@@ -76,6 +83,20 @@ private:
     TextAttribute attribute_;
     std::uint8_t pendingScan_ = 0;
     LineBuffer line_;
+    bool inPaste_ = false;  // between a paste's marks
+    bool pastedKeysRefused_ = false;
+};
+
+// Only keys the candidate types are read while one of these lives (see refusePastedKeys).
+class PastedKeysRefused {
+public:
+    explicit PastedKeysRefused(Console& console) : console_(console) { console_.refusePastedKeys(true); }
+    ~PastedKeysRefused() { console_.refusePastedKeys(false); }
+    PastedKeysRefused(const PastedKeysRefused&) = delete;
+    PastedKeysRefused& operator=(const PastedKeysRefused&) = delete;
+
+private:
+    Console& console_;
 };
 
 }  // namespace zorkat

@@ -37,11 +37,11 @@ void archiveApplicationFile(const std::filesystem::path& directory, const KindSp
     const std::tm local = localTimeNow();
     FileOutput copy;
     stopOnFailure(copy.createNew(directory,
-                         [&](int attempt) {
-                             return attempt <= archiveAttempts ? archiveNameFor(kind.fileName, local, attempt)
-                                                               : std::string();
-                         }),
-          archivePlaces.create);
+                                 [&](int attempt) {
+                                     return attempt <= archiveAttempts ? archiveNameFor(kind.fileName, local, attempt)
+                                                                       : std::string();
+                                 }),
+                  archivePlaces.create);
     writeAndClose(copy, applicationFileLines(kind, sheet), archivePlaces);
 }
 

@@ -22,7 +22,8 @@ struct WritingPlaces {
 };
 
 // The file in the current directory: a unit of its own, 0014.
-inline constexpr WritingPlaces applicationFilePlaces{{0x0014, 0x0001}, {0x0014, 0x0002}, {0x0014, 0x0003}, {0x0014, 0x0004}};
+inline constexpr WritingPlaces applicationFilePlaces{
+    {0x0014, 0x0001}, {0x0014, 0x0002}, {0x0014, 0x0003}, {0x0014, 0x0004}};
 
 // Throws RunTimeError with `result` at `place` when `result` is not 0.
 void stopOnFailure(std::uint8_t result, FailurePlace place);

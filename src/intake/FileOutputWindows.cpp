@@ -80,9 +80,8 @@ bool lockAndTruncate(HANDLE file) {
 HANDLE createTemporary(const std::filesystem::path& directory, const std::wstring& base,
                        std::filesystem::path& created) {
     for (int attempt = 1;; ++attempt) {
-        const std::filesystem::path path =
-            directory / (L"." + base + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                         std::to_wstring(attempt) + L".tmp");
+        const std::filesystem::path path = directory / (L"." + base + L"." + std::to_wstring(GetCurrentProcessId()) +
+                                                        L"-" + std::to_wstring(attempt) + L".tmp");
         const HANDLE file =
             CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {

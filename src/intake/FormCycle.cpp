@@ -1,5 +1,7 @@
 #include "FormCycle.h"
 
+#include <variant>
+
 namespace zorkat {
 
 namespace {
@@ -7,22 +9,41 @@ namespace {
 constexpr int reviewPromptRow = 22;
 constexpr int correctionPromptRow = 23;
 
-void askQuestions(Console& console, FormCycle& cycle, const KindSpec& kind, AnswerSheet& sheet) {
-    // One test after the other, so a full pass cascades through every question in order.
-    for (const QuestionSpec& question : kind.questions) {
-        if (cycle.currentQuestion != question.number) continue;
-        console.moveCursor(static_cast<std::uint8_t>(question.column), static_cast<std::uint8_t>(question.row));
-        sheet.setSlot(question.slot, ByteString(question.prefix) + console.readLine());
-        if (!cycle.singleQuestionMode) ++cycle.currentQuestion;
-    }
+void askQuestion(Console& console, const QuestionSpec& question, AnswerSheet& sheet) {
+    console.moveCursor(static_cast<std::uint8_t>(question.column), static_cast<std::uint8_t>(question.row));
+    sheet.setSlot(question.number, ByteString(question.prefix) + console.readLine());
 }
 
-void askNotes(Console& console, const FormCycle& cycle, const KindSpec& kind, AnswerSheet& sheet) {
-    if (cycle.currentQuestion != kind.notes.number) return;
+void askNotes(Console& console, const KindSpec& kind, AnswerSheet& sheet) {
     for (int line = 1; line <= kind.notes.lineCount; ++line) {
         const NoteLinePlace place = noteLinePlace(kind, line);
         console.moveCursor(static_cast<std::uint8_t>(place.column), static_cast<std::uint8_t>(place.row));
         sheet.setSlot(place.slot, ByteString(kind.notes.prefix) + console.readLine());
+    }
+}
+
+// Asks what the number selects (a question, or the whole notes block); false when it selects nothing.
+bool askNumbered(Console& console, const KindSpec& kind, int number, AnswerSheet& sheet) {
+    const QuestionSelection selection = questionNumbered(kind, number);
+    if (const auto* question = std::get_if<const QuestionSpec*>(&selection)) {
+        askQuestion(console, **question, sheet);
+        return true;
+    }
+    if (std::holds_alternative<const NotesBlock*>(selection)) {
+        askNotes(console, kind, sheet);
+        return true;
+    }
+    return false;
+}
+
+// The first pass asks every number in turn, the notes last; a correction asks its number alone.
+void askPass(Console& console, FormCycle& cycle, const KindSpec& kind, AnswerSheet& sheet) {
+    if (cycle.singleQuestionMode) {
+        askNumbered(console, kind, cycle.currentQuestion, sheet);
+        return;
+    }
+    while (askNumbered(console, kind, cycle.currentQuestion, sheet) && cycle.currentQuestion < kind.notes.number) {
+        ++cycle.currentQuestion;
     }
 }
 
@@ -45,8 +66,11 @@ void reviewScreen(Console& console, const KindSpec& kind, const AnswerSheet& she
     console.writeText("Is this info correct (Y/N): ");
 }
 
-// Keys are taken one code at a time, so each half of an extended key is tested on its own.
+// Keys are taken one code at a time, so each half of an extended key is tested on its own. Only a
+// typed key answers: a paste that runs on into the review is dropped to its end, here and at the
+// correction's number.
 bool confirmed(Console& console) {
+    const PastedKeysRefused typedOnly(console);
     for (;;) {
         const std::uint8_t answer = Console::upperCase(console.readKey());
         if (answer == 'Y') return true;
@@ -58,6 +82,7 @@ std::int16_t askCorrection(Console& console) {
     console.moveCursor(1, correctionPromptRow);
     console.setTextColour(colour::lightCyan);
     console.writeText("Change Which Number: ");
+    const PastedKeysRefused typedOnly(console);
     const NumberEntry entry = console.readNumber();
     // An entry that is not a number selects nothing, like a number no question has: the answers
     // typed so far are worth more than an error stop.
@@ -71,8 +96,7 @@ void runFormCycle(Console& console, FormCycle& cycle, const KindSpec& kind, Answ
     sheet.empty();
     for (;;) {
         console.showScreenImage(screenImageFor(kind.formImage));
-        askQuestions(console, cycle, kind, sheet);
-        askNotes(console, cycle, kind, sheet);
+        askPass(console, cycle, kind, sheet);
         reviewScreen(console, kind, sheet);
         if (confirmed(console)) return;
         cycle.currentQuestion = askCorrection(console);

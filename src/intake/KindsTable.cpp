@@ -14,17 +14,17 @@ namespace {
 
 // Questions 1 to 11 are the same on every form but the distribution site's.
 constexpr std::array<QuestionSpec, 11> personalAndBbsQuestions{{
-    {1, "ALiAS: ", 9, 5, 1},
-    {2, "ABBREViATION: ", 15, 6, 2},
-    {3, "Real Name: ", 13, 7, 3},
-    {4, "Phone #: ", 11, 8, 4},
-    {5, "CiTY, STaTE: ", 14, 9, 5},
-    {6, "Do You Have A BBS? ", 22, 13, 6},
-    {7, "Your BBSs Name: ", 9, 14, 7},
-    {8, "Your BBSs Phone #: ", 12, 15, 8},
-    {9, "Your BBSs # of Nodes: ", 15, 16, 9},
-    {10, "Your BBSs Storage: ", 12, 17, 10},
-    {11, "Your BBSs Affils: ", 11, 18, 11},
+    {1, "ALiAS: ", 9, 5},
+    {2, "ABBREViATION: ", 15, 6},
+    {3, "Real Name: ", 13, 7},
+    {4, "Phone #: ", 11, 8},
+    {5, "CiTY, STaTE: ", 14, 9},
+    {6, "Do You Have A BBS? ", 22, 13},
+    {7, "Your BBSs Name: ", 9, 14},
+    {8, "Your BBSs Phone #: ", 12, 15},
+    {9, "Your BBSs # of Nodes: ", 15, 16},
+    {10, "Your BBSs Storage: ", 12, 17},
+    {11, "Your BBSs Affils: ", 11, 18},
 }};
 
 template <std::size_t N>
@@ -36,49 +36,49 @@ constexpr std::array<QuestionSpec, 11 + N> afterPersonalAndBbs(const std::array<
 }
 
 constexpr auto artistQuestions = afterPersonalAndBbs<3>({{
-    {12, "Years as artist: ", 59, 5, 12},
-    {13, "Previous Affils #1: ", 45, 7, 13},
-    {14, "Previous Affils #2: ", 45, 8, 14},
+    {12, "Years as artist: ", 59, 5},
+    {13, "Previous Affils #1: ", 45, 7},
+    {14, "Previous Affils #2: ", 45, 8},
 }});
 
 constexpr auto musikQuestions = afterPersonalAndBbs<3>({{
-    {12, "Years as musician: ", 61, 5, 12},
-    {13, "Previous Affils #1: ", 45, 7, 13},
-    {14, "Previous Affils #2: ", 45, 8, 14},
+    {12, "Years as musician: ", 61, 5},
+    {13, "Previous Affils #1: ", 45, 7},
+    {14, "Previous Affils #2: ", 45, 8},
 }});
 
 // The courier form asks "Years as musician: " too: the stored prefix is the group's own wording.
 constexpr auto courierQuestions = afterPersonalAndBbs<4>({{
-    {12, "Years as musician: ", 60, 4, 12},
-    {13, "Previous Affils #1: ", 45, 6, 13},
-    {14, "Current Affils #1: ", 45, 8, 14},
-    {15, "Current Affils #2: ", 45, 9, 15},
+    {12, "Years as musician: ", 60, 4},
+    {13, "Previous Affils #1: ", 45, 6},
+    {14, "Current Affils #1: ", 45, 8},
+    {15, "Current Affils #2: ", 45, 9},
 }});
 
 // The distribution site: the board on the left half of the form first, then the person.
 constexpr std::array<QuestionSpec, 16> distQuestions{{
-    {1, "BBS Name: ", 13, 5, 1},
-    {2, "Phone #: ", 12, 6, 2},
-    {3, "# of Nodes: ", 15, 7, 3},
-    {4, "Storage: ", 12, 8, 4},
-    {5, "Affils #1: ", 13, 9, 5},
-    {6, "Affils #2: ", 13, 10, 6},
-    {7, "Software: ", 13, 11, 7},
-    {8, "Nets #1: ", 11, 12, 8},
-    {9, "Nets #2: ", 11, 13, 9},
-    {10, "# of Users: ", 15, 14, 10},
-    {11, "Software Type Supported: ", 14, 16, 11},
-    {12, "ALiAS: ", 48, 5, 12},
-    {13, "ABBREViATiON: ", 54, 6, 13},
-    {14, "Real Name: ", 52, 7, 14},
-    {15, "Phone #: ", 50, 8, 15},
-    {16, "City, State: ", 53, 9, 16},
+    {1, "BBS Name: ", 13, 5},
+    {2, "Phone #: ", 12, 6},
+    {3, "# of Nodes: ", 15, 7},
+    {4, "Storage: ", 12, 8},
+    {5, "Affils #1: ", 13, 9},
+    {6, "Affils #2: ", 13, 10},
+    {7, "Software: ", 13, 11},
+    {8, "Nets #1: ", 11, 12},
+    {9, "Nets #2: ", 11, 13},
+    {10, "# of Users: ", 15, 14},
+    {11, "Software Type Supported: ", 14, 16},
+    {12, "ALiAS: ", 48, 5},
+    {13, "ABBREViATiON: ", 54, 6},
+    {14, "Real Name: ", 52, 7},
+    {15, "Phone #: ", 50, 8},
+    {16, "City, State: ", 53, 9},
 }};
 
 // The notes fill every slot after the single-line questions, up to slot 20.
 constexpr NotesBlock notesAfter(int questionCount) {
     const int number = questionCount + 1;
-    return NotesBlock{number, "NOTE: ", 44, 15, 21 - number, number};
+    return NotesBlock{number, "NOTE: ", 44, 15, 21 - number};
 }
 
 // ---- Banners ----
@@ -156,7 +156,7 @@ QuestionSelection questionNumbered(const KindSpec& kind, int number) {
 
 NoteLinePlace noteLinePlace(const KindSpec& kind, int line) {
     assert(line >= 1 && line <= kind.notes.lineCount);
-    return NoteLinePlace{kind.notes.column, kind.notes.firstRow + line - 1, kind.notes.firstSlot + line - 1};
+    return NoteLinePlace{kind.notes.column, kind.notes.firstRow + line - 1, kind.notes.number + line - 1};
 }
 
 }  // namespace zorkat

@@ -14,20 +14,18 @@
 namespace zorkat {
 
 struct QuestionSpec {
-    int number;               // also what is typed at "Change Which Number: " to answer it again
+    int number;               // its answer's slot, and what is typed at "Change Which Number: " to answer it again
     std::string_view prefix;  // stored in front of the answer; ends with one space
     int column;               // where the line input starts
     int row;
-    int slot;  // equals number in every kind
 };
 
 struct NotesBlock {
-    int number;               // the number of single-line questions plus one
+    int number;               // the number of single-line questions plus one; also the first line's slot
     std::string_view prefix;  // "NOTE: "
     int column;               // 44
     int firstRow;             // 15
     int lineCount;            // 6, 5 or 4: the notes always fill the slots up to 20
-    int firstSlot;            // equals number
 };
 
 struct KindSpec {

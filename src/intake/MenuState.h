@@ -19,7 +19,7 @@ struct MenuRow {
 
 struct MenuState {
     int cursorRow = firstKindRow;  // the highlighted row, always a kind's
-    int widestTitle = 42;          // places the tag markers, one free column outside the widest row
+    int widestTitle = 0;           // of the menu titles, once set; places the tag markers one column outside
     std::uint8_t lastKey = ' ';
     std::array<MenuRow, menuRowCount> rows{};
 

@@ -46,7 +46,6 @@ void SelectionMenu::initialiseMenu() {
         state_.row(kindRow(kind.kind)) = MenuRow{menuTitle(kind), kind.menuColour, false};
     }
     state_.row(blankMenuRow) = MenuRow{ByteString(blankRowTitle), colour::darkGrey, false};
-    state_.widestTitle = 0;
     for (int row = firstKindRow; row <= blankMenuRow; ++row) {
         state_.widestTitle = std::max(state_.widestTitle, static_cast<int>(state_.row(row).title.size()));
         // No markers yet: untagged they are blanks, and so is the picture where they stand.

@@ -1,7 +1,7 @@
 #pragma once
 // The console edge of the platform the program is built for, on standard input and output: the
 // POSIX terminal session, or the Windows console. One source file per platform defines
-// openPlatformConsole() and afterLastWords(); nothing else in the entry point differs.
+// openPlatformConsole() and keepOwnConsoleWindowUntilRead(); nothing else in the entry point differs.
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -27,7 +27,7 @@ std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions& options);
 
 // Called last, once everything for standard output and error is written: where the platform would
 // take those words away at once (a console window opened for this program alone), it waits.
-void afterLastWords(int exitStatus);
+void keepOwnConsoleWindowUntilRead(int exitStatus);
 
 // A platform's edge, which is both the console's keyboard and its display.
 template <typename Edge>

@@ -1,20 +1,22 @@
 #include <unistd.h>
 
+#include <optional>
+
 #include "PlatformConsole.h"
 #include "TerminalSession.h"
-#include "TerminalTraits.h"
 
 namespace zorkat {
 
 namespace {
 
-terminal::Charset charsetFor(CharsetChoice choice) {
+// Nothing for `auto`: the session asks the terminal, then the locale.
+std::optional<terminal::Charset> charsetFor(CharsetChoice choice) {
     switch (choice) {
         case CharsetChoice::utf8: return terminal::Charset::utf8;
         case CharsetChoice::cp437: return terminal::Charset::cp437;
         case CharsetChoice::automatic: break;
     }
-    return terminal::charsetOfLocale();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -27,6 +29,6 @@ std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions& options) 
 }
 
 // A terminal keeps what was written after the program ends.
-void afterLastWords(int) {}
+void keepOwnConsoleWindowUntilRead(int) {}
 
 }  // namespace zorkat

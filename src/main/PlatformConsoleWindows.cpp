@@ -32,7 +32,7 @@ std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions& options) 
 // Started by a double-click, the program has a console window of its own, which Windows closes the
 // moment the program ends: a runtime error's line would vanish unread. There, after a failure, the
 // window stays until a key is pressed. A window shared with a shell (or no console) closes nothing.
-void afterLastWords(int exitStatus) {
+void keepOwnConsoleWindowUntilRead(int exitStatus) {
     if (exitStatus == 0 || exitStatus == 255) return;  // finished, or broken off on purpose
     std::array<DWORD, 2> processes{};
     if (GetConsoleProcessList(processes.data(), static_cast<DWORD>(processes.size())) != 1) return;

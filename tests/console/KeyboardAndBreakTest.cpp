@@ -23,6 +23,25 @@ TEST(ReadKey, CharacterKeysAndTwoPartExtendedKeysInTypingOrder) {
     EXPECT_EQ(rig.keys.remaining(), 0u);
 }
 
+// Paste marks are no keys: a title waiting for any key gets the first pasted character. Refused,
+// a pasted key (an extended one whole) is passed over for the typed key after its paste.
+TEST(ReadKey, PasteMarksAreNoKeysAndRefusedPastedKeysAreNotRead) {
+    ConsoleRig rig;
+    rig.keys.paste("a").paste("").type("b");
+    EXPECT_EQ(rig.console.readKey(), 'a');
+    EXPECT_EQ(rig.console.readKey(), 'b');
+
+    rig.keys.paste("Yy").type("n");
+    rig.keys.press(0, 0, KeyMark::pasteStart).extended(scan::up).press(0, 0, KeyMark::pasteEnd).type("N");
+    rig.console.refusePastedKeys(true);
+    EXPECT_EQ(rig.console.readKey(), 'n');
+    EXPECT_EQ(rig.console.readKey(), 'N');
+    rig.console.refusePastedKeys(false);
+    rig.keys.paste("c");
+    EXPECT_EQ(rig.console.readKey(), 'c');
+    EXPECT_EQ(rig.keys.remaining(), 1u);  // the end mark, passed over with the next key
+}
+
 TEST(ReadKey, EveryWaitIsPrecededByAFrame) {
     ConsoleRig rig("xy");
     rig.console.writeText("hi");

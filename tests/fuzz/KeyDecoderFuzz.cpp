@@ -38,7 +38,9 @@ void checkAnswer(const DecodedKey& d, Bytes rest) {
     check(d.length >= 1 && d.length <= rest.size(), "an answer takes 1 to all of the bytes");
     if (d.outcome == Outcome::overlong) check(d.length == longestSequence, "overlong cuts at the limit");
     if (d.outcome == Outcome::key) {
-        check((d.key.character == 0) != (d.key.scan == 0), "a key has a character or a scan code, not both");
+        const bool mark = d.key.mark != KeyMark::none;
+        check(mark ? d.key.character == 0 && d.key.scan == 0 : (d.key.character == 0) != (d.key.scan == 0),
+              "a key has a character or a scan code, not both; a paste mark has neither");
     }
 }
 
@@ -70,7 +72,7 @@ Decoded walk(Bytes bytes, const KeyDecoderOptions& options) {
         if (d.outcome == Outcome::breakKey) out.breakSeen = true;
         at += d.length;
         if (d.outcome == Outcome::overlong) {
-            const SequenceTail tail = sequenceTail(bytes.subspan(at));
+            const SequenceTail tail = sequenceTail(bytes.subspan(at), d.overlongKind);
             check(tail.length <= bytes.size() - at, "the tail stays within the bytes");
             at += tail.length;
         }

@@ -1,8 +1,7 @@
 #include "RecipeFixture.h"
 
-#include <sys/stat.h>
-
 #include <csignal>
+#include <functional>
 
 namespace zorkat::testing {
 

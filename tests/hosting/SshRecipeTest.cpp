@@ -1,6 +1,6 @@
 // The SSH recipe of docs/door.md: Debian's sshd with the example Match block, which runs the
 // installed session wrapper for the user; the caller is OpenSSH's client in a terminal.
-#include <csignal>
+#include <filesystem>
 
 #include "RecipeFixture.h"
 

@@ -99,21 +99,22 @@ void removeCurrentDirectory(const char*) { std::filesystem::remove_all(std::file
 void makeFifo(const char* file) { ASSERT_EQ(::mkfifo(file, 0600), 0); }
 
 // A full disk is met as a file-size limit: the write fails with EFBIG, as on a full disk with ENOSPC.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileFailure,
-    ::testing::Values(
-        FailureCase{"NoRoomForTheBanner", "ANSI.APP", writeOlderFile, 0, 101, "Runtime error 101 at 0014:0002.\r\n"},
-        FailureCase{"NoRoomForAnAnswerLine", "ANSI.APP", writeOlderFile, 100, 101,
-                    "Runtime error 101 at 0014:0003.\r\n"},
-        FailureCase{"NoRoomAfterAFileWritten", "VGA.APP", writeOlderFile, 600, 101,
-                    "Runtime error 101 at 0014:0003.\r\n"},
-        FailureCase{"Directory", "ANSI.APP", makeDirectory, noLimit, 5, "Runtime error 005 at 0014:0001.\r\n"},
-        FailureCase{"DirectoryAfterAFileWritten", "VGA.APP", makeDirectory, noLimit, 5,
-                    "Runtime error 005 at 0014:0001.\r\n"},
-        FailureCase{"CurrentDirectoryRemoved", "ANSI.APP", removeCurrentDirectory, noLimit, 3,
-                    "Runtime error 003 at 0014:0001.\r\n"},
-        FailureCase{"FifoWithoutReader", "VGA.APP", makeFifo, noLimit, 152, "Runtime error 152 at 0014:0001.\r\n"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FileFailure,
+                         ::testing::Values(FailureCase{"NoRoomForTheBanner", "ANSI.APP", writeOlderFile, 0, 101,
+                                                       "Runtime error 101 at 0014:0002.\r\n"},
+                                           FailureCase{"NoRoomForAnAnswerLine", "ANSI.APP", writeOlderFile, 100, 101,
+                                                       "Runtime error 101 at 0014:0003.\r\n"},
+                                           FailureCase{"NoRoomAfterAFileWritten", "VGA.APP", writeOlderFile, 600, 101,
+                                                       "Runtime error 101 at 0014:0003.\r\n"},
+                                           FailureCase{"Directory", "ANSI.APP", makeDirectory, noLimit, 5,
+                                                       "Runtime error 005 at 0014:0001.\r\n"},
+                                           FailureCase{"DirectoryAfterAFileWritten", "VGA.APP", makeDirectory, noLimit,
+                                                       5, "Runtime error 005 at 0014:0001.\r\n"},
+                                           FailureCase{"CurrentDirectoryRemoved", "ANSI.APP", removeCurrentDirectory,
+                                                       noLimit, 3, "Runtime error 003 at 0014:0001.\r\n"},
+                                           FailureCase{"FifoWithoutReader", "VGA.APP", makeFifo, noLimit, 152,
+                                                       "Runtime error 152 at 0014:0001.\r\n"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 using ReadOnlyFile = testing::Session;
 

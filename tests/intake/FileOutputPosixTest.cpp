@@ -47,10 +47,9 @@ int writeAndDie(bool replacing, int linesBeforeDeath, int signal) {
         rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         FileOutput file;
-        const std::uint8_t created = replacing ? file.create("ANSI.APP")
-                                               : file.createNew(".", [](int attempt) {
-                                                     return attempt == 1 ? std::string("COPY.APP") : std::string();
-                                                 });
+        const std::uint8_t created = replacing ? file.create("ANSI.APP") : file.createNew(".", [](int attempt) {
+            return attempt == 1 ? std::string("COPY.APP") : std::string();
+        });
         if (created != 0) ::_exit(1);
         for (int line = 1; line <= linesBeforeDeath; ++line) {
             if (file.write("line " + std::to_string(line) + "\r\n") != 0) ::_exit(2);
@@ -92,8 +91,8 @@ TEST_F(FileOutputPosix, ReplacesTheNameKeepingTheOldModeAndNotFollowingALink) {
     const Case cases[] = {
         {"new file: 0666 less the umask", [] {}, 0640},
         {"older file: its mode", [] { writeFile("ANSI.APP", olderFile), ::chmod("ANSI.APP", 0604); }, 0604},
-        {"symbolic link: replaced", [] { writeFile("target", "kept"), std::filesystem::create_symlink("target", "ANSI.APP"); },
-         0640},
+        {"symbolic link: replaced",
+         [] { writeFile("target", "kept"), std::filesystem::create_symlink("target", "ANSI.APP"); }, 0640},
         {"dangling link: replaced", [] { std::filesystem::create_symlink("no/such/dir/x", "ANSI.APP"); }, 0640},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,9 @@
 // The Windows file writer against the real file system (under wine in CI).
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "FileOutput.h"
 #include "IntakeFixtures.h"
@@ -52,8 +52,11 @@ TEST_F(FileOutputWindows, OnlyFinishedFilesTakeTheName) {
 TEST_F(FileOutputWindows, ANewFileTakesTheFirstFreeName) {
     { std::ofstream("COPY.APP", std::ios::binary) << "earlier\r\n"; }
     FileOutput copy;
-    ASSERT_EQ(copy.createNew(".", [](int attempt) { return attempt == 1 ? "COPY.APP" : attempt == 2 ? "COPY-2.APP" : ""; }),
-              0);
+    ASSERT_EQ(
+        copy.createNew(".", [](int attempt) { return attempt == 1   ? "COPY.APP"
+                                                     : attempt == 2 ? "COPY-2.APP"
+                                                                    : ""; }),
+        0);
     ASSERT_EQ(copy.write("copy\r\n"), 0);
     ASSERT_EQ(copy.close(), 0);
     EXPECT_EQ(readFile("COPY.APP"), "earlier\r\n");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FormCycle.h"
 #include "IntakeFixtures.h"
@@ -41,12 +44,12 @@ TEST_P(FullPass, AsksEveryPlaceInOrderAndReviewsAllSlots) {
                                : 44;
         const int row = slot <= static_cast<int>(form.questions.size())
                             ? form.questions[static_cast<std::size_t>(slot - 1)].row
-                            : 15 + slot - form.notes.firstSlot;
+                            : 15 + slot - form.notes.number;
         EXPECT_EQ(rig.waitedAt(key), (Cursor{column, row})) << "slot " << slot;
         key += ("a" + std::to_string(slot) + "\r").size();
     }
     for (int slot = 1; slot <= 20; ++slot) {
-        const bool note = slot >= form.notes.firstSlot;
+        const bool note = slot >= form.notes.number;
         const std::string prefix(note ? form.notes.prefix : form.questions[static_cast<std::size_t>(slot - 1)].prefix);
         EXPECT_EQ(rig.sheet.slot(slot).view(), prefix + "a" + std::to_string(slot));
         // The review: slot i on row i, its number wiped from row hiddenFrom on.
@@ -174,6 +177,45 @@ TEST(FormCycle, AWideReviewEntryPushesLaterEntriesDownButNotThePrompts) {
     EXPECT_EQ(rig.rowText(3).substr(0, 5), "2 ABB");  // entry 2 pushed down one row
     EXPECT_EQ(rig.rowText(22), "Is this info correct (Y/N):");
     EXPECT_EQ(rig.textAt(1, 16, 4), "   N");  // the wipe still goes to the fixed rows
+}
+
+// Pasted text fills answer lines as typing would, but never answers the review or the correction's
+// number: a paste that gets there is dropped to its end, and the typed keys after it answer.
+TEST(FormCycle, APasteFillsAnswersButOnlyTypedKeysAnswerTheReview) {
+    struct Case {
+        const char* name;
+        std::function<void(testing::ScriptedKeys&)> script;
+        std::vector<std::pair<int, std::string>> slots;  // expected answers, prefix left out
+    };
+    const std::string pass = fullPassAnswers("p");
+    const std::vector<Case> cases = {
+        {"a paste running on into the review",
+         [&](testing::ScriptedKeys& k) { k.paste(pass + "YN1\rpasted\r").type("Y"); },
+         {{1, "p1"}, {15, "p15"}, {20, "p20"}}},
+        {"a paste ending on the last note line",
+         [&](testing::ScriptedKeys& k) { k.paste(pass).type("Y"); },
+         {{20, "p20"}}},
+        {"a paste at the review",
+         [&](testing::ScriptedKeys& k) { k.type(pass).paste("Y").paste("N3\rpasted\r").type("y"); },
+         {{3, "p3"}}},
+        {"a paste at the correction's number",
+         [&](testing::ScriptedKeys& k) { k.type(pass + "N").paste("3\rpasted\r").type("4\rtyped\rY"); },
+         {{3, "p3"}, {4, "typed"}}},
+        {"a paste into a corrected answer",
+         [&](testing::ScriptedKeys& k) { k.type(pass + "N2\r").paste("two\rY").type("Y"); },
+         {{2, "two"}, {3, "p3"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CycleRig rig(ApplicationKind::Ansi);
+        c.script(rig.keys);
+        rig.run();
+        EXPECT_EQ(rig.keys.remaining(), 0u) << "confirmed before the typed Y";
+        for (const auto& [slot, answer] : c.slots) {
+            const std::string stored(rig.sheet.slot(slot).view());
+            EXPECT_EQ(stored.substr(stored.find(": ") + 2), answer) << "slot " << slot;
+        }
+    }
 }
 
 TEST(FormCycle, ANewCycleStartsWithAnEmptySheetAndQuestionOne) {

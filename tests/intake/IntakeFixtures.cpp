@@ -1,8 +1,6 @@
 #include "IntakeFixtures.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "ProgramFlow.h"
 
@@ -13,11 +11,6 @@ int Session::run() {
     if (!stop) return 0;
     stopLine = stop->stdoutText;
     return stop->status;
-}
-
-std::string readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool fileExists(const std::string& name) { return std::filesystem::exists(std::filesystem::symlink_status(name)); }

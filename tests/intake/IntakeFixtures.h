@@ -1,11 +1,11 @@
 #pragma once
-// Shared pieces of the intake tests: a scratch current directory, file reading, and key scripts
-// for whole forms.
+// Shared pieces of the intake tests: a scratch current directory and key scripts for whole forms.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "KindsTable.h"
 #include "ScratchDirectory.h"
 #include "ScriptedKeys.h"
@@ -33,7 +33,6 @@ protected:
     std::string stopLine;
 };
 
-std::string readFile(const std::string& name);
 bool fileExists(const std::string& name);
 
 // Twenty answer lines "<tag>1" to "<tag>20", each ended by Enter: one full pass of any kind.

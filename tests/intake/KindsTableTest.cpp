@@ -59,9 +59,8 @@ TEST(KindsTable, BannersFileNamesAndShapes) {
         std::set<int> slots;
         for (std::size_t i = 0; i < kind.questions.size(); ++i) {
             EXPECT_EQ(kind.questions[i].number, static_cast<int>(i) + 1);
-            EXPECT_EQ(kind.questions[i].slot, kind.questions[i].number);
             EXPECT_EQ(kind.questions[i].prefix.back(), ' ');
-            slots.insert(kind.questions[i].slot);
+            slots.insert(kind.questions[i].number);
         }
         for (int line = 1; line <= kind.notes.lineCount; ++line) {
             const NoteLinePlace place = noteLinePlace(kind, line);

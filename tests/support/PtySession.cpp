@@ -200,12 +200,25 @@ std::size_t PtySession::drainOutput() {
             const std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
             output_.append(chunk);
             received(chunk);
+            sendAnswers();
             total += chunk.size();
         } else if (!(n < 0 && errno == EINTR)) {
             break;  // EAGAIN: nothing more now
         }
     }
     return total;
+}
+
+void PtySession::sendAnswers() {
+    unsentAnswers_ += answers();
+    while (!unsentAnswers_.empty()) {
+        const ssize_t n = ::write(master_, unsentAnswers_.data(), unsentAnswers_.size());
+        if (n > 0) {
+            unsentAnswers_.erase(0, static_cast<std::size_t>(n));
+        } else if (!(n < 0 && errno == EINTR)) {
+            break;  // the input queue is full: the rest goes after the next read
+        }
+    }
 }
 
 void PtySession::takeReports() {

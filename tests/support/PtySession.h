@@ -99,12 +99,16 @@ protected:
         static_cast<void>(columns);
         static_cast<void>(rows);
     }
+    // What the terminal sends back after the output received last (answers to the program's
+    // queries), typed into the program at once.
+    virtual std::string answers() { return {}; }
 
 private:
     // Waits up to `timeoutMs` for output or news from the session leader and takes in what came.
     // Returns the number of output bytes read.
     std::size_t pumpOnce(int timeoutMs);
     std::size_t drainOutput();
+    void sendAnswers();
     void takeReports();
 
     int master_ = -1;
@@ -118,6 +122,7 @@ private:
     Clock::time_point endSeen_;
     termios modeBefore_{};
     std::string output_;
+    std::string unsentAnswers_;
 };
 
 // Whether two terminal modes are the same in every flag and control character.

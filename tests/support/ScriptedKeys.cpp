@@ -7,9 +7,15 @@ ScriptedKeys& ScriptedKeys::type(std::string_view text) {
     return *this;
 }
 
-ScriptedKeys& ScriptedKeys::press(std::uint8_t character, std::uint8_t scan) {
-    queue_.push_back(Key{character, scan});
+ScriptedKeys& ScriptedKeys::press(std::uint8_t character, std::uint8_t scan, KeyMark mark) {
+    queue_.push_back(Key{character, scan, mark});
     return *this;
+}
+
+ScriptedKeys& ScriptedKeys::paste(std::string_view text) {
+    press(0, 0, KeyMark::pasteStart);
+    type(text);
+    return press(0, 0, KeyMark::pasteEnd);
 }
 
 void ScriptedKeys::breakAfter(std::size_t keysBefore) { breakAt_ = taken_ + keysBefore; }

@@ -27,9 +27,11 @@ public:
     explicit ScriptedKeys(std::string_view text) { type(text); }
 
     ScriptedKeys& type(std::string_view text);
-    ScriptedKeys& press(std::uint8_t character, std::uint8_t scan = 0);
+    ScriptedKeys& press(std::uint8_t character, std::uint8_t scan = 0, KeyMark mark = KeyMark::none);
     ScriptedKeys& extended(std::uint8_t scan) { return press(0, scan); }
     ScriptedKeys& enter() { return press(13); }
+    // `text` as a terminal with bracketed paste delivers a paste: between its two marks.
+    ScriptedKeys& paste(std::string_view text);
 
     // Raises the break request when the console has taken `keysBefore` more keys (0: at the next
     // wait), as Ctrl-Break pressed at that point would.

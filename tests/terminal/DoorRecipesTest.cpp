@@ -14,29 +14,15 @@
 #include <sstream>
 #include <thread>
 
+#include "FileContents.h"
 #include "PipeRun.h"
 #include "PtyProcess.h"
+#include "ScratchDirectory.h"
 
 namespace zorkat::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct ScratchDirectory {
-    ScratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorkat-door-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~ScratchDirectory() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // One whole Ansi application after the title key: the alias holds code page 437 byte 0x84 (ä).
 const std::string ansiApplication =
@@ -61,10 +47,10 @@ bool sentAsUtf8(const std::string& bytes) { return bytes.find("\xE2\x96") != std
 
 class DoorRecipes : public ::testing::Test {
 protected:
-    PtyProcess& startDoor(PtyProgram program) {
+    PtyProcess& startDoor(PtyProgram program, EmulatedTerminal terminal = {}) {
         program.path = ZORKAT_APP_PATH;
         program.workingDirectory = scratch.path.string();
-        pty.emplace(program);
+        pty.emplace(program, terminal);
         EXPECT_TRUE(pty->pumpUntil([this] { return pty->screen().onAlternateScreen(); }));
         return *pty;
     }
@@ -76,7 +62,7 @@ protected:
         EXPECT_FALSE(pty->screen().onAlternateScreen());
     }
 
-    ScratchDirectory scratch;
+    ScratchDirectory scratch{"door"};
     std::optional<PtyProcess> pty;
 };
 
@@ -84,7 +70,7 @@ TEST_F(DoorRecipes, PtyCookedNoLocaleCp437WithHangUp) {
     PtyProgram program;
     program.locale = "";  // no locale variable at all
     program.term = "pc3";
-    PtyProcess& door = startDoor(program);
+    PtyProcess& door = startDoor(program, {Decoding::singleByte});  // a code page 437 terminal, which says so
     EXPECT_NE(door.modeBefore().c_lflag & ICANON, 0u) << "the host leaves the terminal cooked";
     door.type(ansiApplication);
     ASSERT_TRUE(waitForFile(scratch.path / "ANSI.APP"));

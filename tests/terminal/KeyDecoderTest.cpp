@@ -24,6 +24,7 @@ struct Case {
 
 Key ch(std::uint8_t c) { return Key{c, 0}; }
 Key ext(std::uint8_t s) { return Key{0, s}; }
+const Key pasteStart{0, 0, KeyMark::pasteStart}, pasteEnd{0, 0, KeyMark::pasteEnd};
 constexpr std::uint8_t f(int n) {
     return n <= 10 ? static_cast<std::uint8_t>(scan::f1 + n - 1) : n == 11 ? scan::f11 : scan::f12;
 }
@@ -99,6 +100,31 @@ const std::vector<Case> cases = {
      "a\x1b[" + std::string(300, '1') + "~b",
      {ch('a'), ch('b')}},
     {"endless sequence broken by a key", "\x1b[" + std::string(300, ';') + "\x1b[Ab", {ext(scan::up), ch('b')}},
+    // Bracketed paste: the marks around the pasted keys
+    {"paste marks", "\x1b[200~ab\r\x1b[201~c", {pasteStart, ch('a'), ch('b'), ch(13), pasteEnd, ch('c')}},
+    // A terminal's reports and strings are dropped whole, never typed
+    {"cursor position report", "a\x1b[24;80Rb\x1b[1;2R", {ch('a'), ch('b')}},
+    {"osc ended by bel",
+     "a\x1b]11;rgb:0000/0000/0000\x07"
+     "b",
+     {ch('a'), ch('b')}},
+    {"osc ended by st", "a\x1b]10;rgb:ffff/ffff/ffff\x1b\\b", {ch('a'), ch('b')}},
+    {"dcs, apc, pm and sos", "\x1bP1$r0m\x1b\\\x1b_Gi=1;OK\x1b\\\x1b^pm\x07\x1bXsos\x1b\\z", {ch('z')}},
+    {"empty string", "\x1b]\x07x", {ch('x')}},
+    {"string cut short by a key", "\x1b]0;title\x1b[Ab", {ext(scan::up), ch('b')}},
+    {"string cancelled by can or sub", "\x1b]0;a\x18x\x1bPq\x1ay", {ch('x'), ch('y')}},
+    {"string past the longest sequence",
+     "a\x1b]52;c;" + std::string(1000, 'A') +
+         "\x07"
+         "b",
+     {ch('a'), ch('b')}},
+    {"string past the longest sequence ended by st", "a\x1bP" + std::string(600, 'q') + "\x1b\\b", {ch('a'), ch('b')}},
+    {"unfinished string at the end", "x\x1b]0;ab", {ch('x')}},
+    {"x10 mouse report",
+     "a\x1b[M !!b\x1b[M\xe0\xff\xc3"
+     "c",
+     {ch('a'), ch('b'), ch('c')}},
+    {"unfinished mouse report at the end", "a\x1b[M!", {ch('a')}},
     // UTF-8 becomes code page 437
     {"accented letters", "\xc3\xa4\xc3\xa9\xc3\x87", {ch(132), ch(130), ch(128)}},
     {"block and line drawing", "\xe2\x96\x91\xe2\x95\x94\xe2\x96\x88", {ch(176), ch(201), ch(219)}},
@@ -132,7 +158,8 @@ TEST(KeyDecoder, EveryRowOfTheSequenceTableIsItsKey) {
         const std::string bytes(row.bytes);
         EXPECT_EQ(decodeAll(bytes + "x"), (std::vector<Key>{row.key, ch('x')})) << bytes.substr(1);
         EXPECT_EQ(decodeInChunks(bytes, 1), std::vector<Key>{row.key}) << bytes.substr(1);
-        if (bytes[2] == '[') continue;  // the Linux console's keys take no modifier
+        if (bytes[2] == '[') continue;    // the Linux console's keys take no modifier
+        if (bytes == "\x1b[R") continue;  // modified, it would look like a cursor position report
         std::string modified = bytes;
         modified.insert(bytes.size() - 1, bytes.back() == '~' ? ";5" : "1;5");
         EXPECT_EQ(decodeAll(modified), std::vector<Key>{row.key}) << modified.substr(1);

@@ -47,7 +47,7 @@ ModelState modelAfter(const std::string& typed, const std::filesystem::path& dir
     decoder.receive(std::span(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()));
     decoder.endBurst();
     ConsoleRig rig;
-    while (auto key = decoder.takeKey()) rig.keys.press(key->character, key->scan);
+    while (auto key = decoder.takeKey()) rig.keys.press(key->character, key->scan, key->mark);
 
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(directory);
@@ -71,11 +71,11 @@ std::string rowOf(VirtualTerminal& screen, int row) { return toUtf8(screen.rowTe
 
 class ProgramInTerminal : public ::testing::Test {
 protected:
-    PtyProcess& start(PtyProgram program = {}, const std::string& typedAtOnce = {}) {
+    PtyProcess& start(PtyProgram program = {}, const std::string& typedAtOnce = {}, EmulatedTerminal terminal = {}) {
         program.path = ZORKAT_APP_PATH;
         program.workingDirectory = scratch.path.string();
         depth = program.colorterm == "truecolor" ? ColourDepth::trueColour : ColourDepth::sgr16;
-        pty.emplace(program);
+        pty.emplace(program, terminal);
         if (!typedAtOnce.empty()) pty->type(typedAtOnce);  // before the program takes the terminal
         EXPECT_TRUE(pty->pumpUntil([this] { return pty->screen().onAlternateScreen(); }));
         return *pty;
@@ -129,6 +129,35 @@ TEST_F(ProgramInTerminal, TitleAndMenuLookAsTheModelHoldsThem) {
         pty->type("\x1b");
         EXPECT_EQ(pty->waitForExit(), 0);
     }
+}
+
+// 80 x 24, as most terminals open: every screen of every kind (title, menu, form, review,
+// correction) has a blank row 25, so each shows whole on rows 1 to 24 without the notice.
+TEST_F(ProgramInTerminal, EveryScreenShowsInEightyByTwentyFour) {
+    PtyProgram program;
+    program.rows = 24;
+    start(program);
+    std::string typed;
+    auto typeAndCompare = [&](const std::string& keys) {
+        pty->type(keys);
+        typed += keys;
+        expectShowsModelAfter(typed);
+        for (int row = 1; row <= 24; ++row)
+            EXPECT_EQ(rowOf(pty->screen(), row).find("at least 80 x 25"), std::string::npos);
+    };
+    typeAndCompare("");
+    typeAndCompare("x");
+    typeAndCompare("      \r");  // all six kinds tagged
+    for (int kind = 0; kind < 6; ++kind) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        std::string answers;
+        for (int answer = 1; answer <= 20; ++answer) answers += "a\r";
+        typeAndCompare(answers);  // the review
+        typeAndCompare("N");      // the correction's prompt
+        typeAndCompare("0\rY");   // the next form, or the menu after the last
+    }
+    pty->type("\x1b");
+    EXPECT_EQ(pty->waitForExit(), 0);
 }
 
 TEST_F(ProgramInTerminal, RawInputWhileRunning) {
@@ -272,6 +301,23 @@ TEST_F(ProgramInTerminal, TypeAheadOfAWholeSessionInOneWrite) {
     EXPECT_NE(written.find("\r\nNOTE: Hello\r\n"), std::string::npos);
 }
 
+// Bracketed paste is on while the program runs: a pasted application with its Y fills every answer
+// but stops at the review, which waits for a typed key.
+TEST_F(ProgramInTerminal, APastedApplicationWaitsForATypedConfirmation) {
+    start();
+    const std::string pasted = "\x1b[200~Zed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\rY\x1b[201~";
+    pty->type("x \r" + pasted);
+    expectShowsModelAfter("x \r" + pasted);
+    EXPECT_EQ(rowOf(pty->screen(), 22), "Is this info correct (Y/N):");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path / "ANSI.APP"));
+    pty->type("Y\x1b");
+    EXPECT_EQ(pty->waitForExit(), 0);
+    EXPECT_EQ(std::filesystem::file_size(scratch.path / "ANSI.APP"), 383u);
+    const std::string& output = pty->output();
+    EXPECT_LT(output.find("\x1b[?1049h"), output.find("\x1b[?2004h"));
+    EXPECT_TRUE(output.ends_with("\x1b[?2004l\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l"));
+}
+
 TEST_F(ProgramInTerminal, KeysTypedBeforeTheTakeoverKeepTheirEnter) {
     // The terminal's line settings turn these CRs into LFs before the program has raw mode.
     start({}, "x \rZed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\rY\x1b");
@@ -370,6 +416,67 @@ TEST_F(ProgramInTerminal, HangUpEndsLikeABreak) {
     pty->type("x");
     expectShowsModelAfter("x");
     pty->closeTerminal();
+    EXPECT_EQ(pty->waitForExit(), 255);
+}
+
+// The title's shade and block characters (U+2591 to U+2593, U+2580 to U+258F) as UTF-8.
+bool titleSentAsUtf8(const std::string& output) { return output.find("\xE2\x96") != std::string::npos; }
+// The same as code page 437 bytes (0xB0 to 0xB2, 0xDB to 0xDF).
+bool titleSentAsCp437(const std::string& output) {
+    return output.find_first_of("\xB0\xB1\xB2\xDB\xDC\xDD\xDE\xDF") != std::string::npos && !titleSentAsUtf8(output);
+}
+
+// With --charset=auto the terminal's answer to the probe decides, whatever the locale says; a
+// terminal that does not answer leaves it to the locale. The probe leaves nothing on the screen.
+TEST_F(ProgramInTerminal, TheTerminalsAnswerChoosesTheCharacterSet) {
+    struct Case {
+        const char* name;
+        std::string locale;
+        EmulatedTerminal terminal;
+        std::vector<std::string> arguments;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"UTF-8 terminal, no locale", "", {Decoding::utf8, true}, {}, true},
+        {"single-byte terminal, UTF-8 locale", utf8Locale(), {Decoding::singleByte, true}, {}, false},
+        {"silent terminal, UTF-8 locale", utf8Locale(), {Decoding::utf8, false}, {}, true},
+        {"silent terminal, no locale", "", {Decoding::utf8, false}, {"--charset=auto"}, false},
+        {"--charset=cp437 asks nothing", "", {Decoding::utf8, true}, {"--charset=cp437"}, false},
+        {"--charset=utf8 asks nothing", "", {Decoding::singleByte, true}, {"--charset=utf8"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyProgram program;
+        program.locale = c.locale;
+        program.arguments = c.arguments;
+        start(program, {}, c.terminal);
+        EXPECT_TRUE(pty->pumpUntil([&] { return pty->output().find("\x1b[?25h") != std::string::npos; }));
+        const bool asked = pty->output().find("\x1b[6n") != std::string::npos;
+        EXPECT_EQ(asked, c.arguments.empty() || c.arguments[0] == "--charset=auto");
+        EXPECT_EQ(titleSentAsUtf8(pty->output()), c.utf8);
+        EXPECT_EQ(titleSentAsCp437(pty->output()), !c.utf8);
+        if (c.utf8 && c.terminal.decoding == Decoding::utf8) expectShowsModelAfter("");  // the probe's glyph gone
+        pty->type("\x1c");
+        EXPECT_EQ(pty->waitForExit(), 255);
+    }
+}
+
+// Keys typed while the program waits for the answer are used in order; an answer that comes after
+// the program stopped waiting (a slow link) is never read as a key.
+TEST_F(ProgramInTerminal, KeysDuringTheProbeCountAndALateAnswerIsNoKey) {
+    start({}, {}, EmulatedTerminal{Decoding::utf8, false});
+    pty->type("x \rZ");  // the probe is still waiting: the take-over came first
+    pty->type("\x1b[1;2R\x1b[24;80Red");
+    expectShowsModelAfter("x \rZed");
+    pty->type("\x1c");
+    EXPECT_EQ(pty->waitForExit(), 255);
+
+    start({}, {}, EmulatedTerminal{Decoding::utf8, false});
+    expectShowsModelAfter("");
+    pty->type("\x1b[1;2R");  // the answer, too late: still the title
+    pty->readUntilQuiet(std::chrono::milliseconds(200), std::chrono::seconds(2));
+    expectShowsModelAfter("");
+    pty->type("\x1c");
     EXPECT_EQ(pty->waitForExit(), 255);
 }
 

@@ -1,5 +1,7 @@
 #include "ScreenComparison.h"
 
+#include <algorithm>
+
 #include "Cp437.h"
 #include "GlyphEncoding.h"
 #include "TextAttribute.h"
@@ -28,7 +30,9 @@ SeenColour expectedBackground(std::uint8_t colour, terminal::ColourDepth depth) 
 std::vector<std::string> screenDifferences(const VirtualTerminal& terminal, const ScreenImage& frame,
                                            const ScreenExpectation& expectation) {
     std::vector<std::string> found;
-    for (int row = 1; row <= screenRows; ++row) {
+    // A terminal one row short shows no row 25: whether that may be is the renderer's rule.
+    const int lastRow = std::min(screenRows, terminal.rows() - expectation.origin.row + 1);
+    for (int row = 1; row <= lastRow; ++row) {
         for (int column = 1; column <= screenColumns; ++column) {
             const std::size_t at = cellOffset(column, row);
             const std::uint8_t byte = frame[at];

@@ -22,6 +22,8 @@
 #include <variant>
 #include <vector>
 
+#include "ApplicationFileCheck.h"
+#include "FileContents.h"
 #include "KindsTable.h"
 #include "PtyProcess.h"
 #include "ScratchDirectory.h"
@@ -168,38 +170,6 @@ Plan planSession(std::uint64_t seed) {
 }
 
 // ---- Checks ----
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// What is wrong with an application file of `kind`, or nothing: 21 lines ending CR LF, the kind's
-// banner first, then each slot with its question's prefix (or the notes' one), no control bytes.
-std::string faultOfFile(const KindSpec& kind, const std::string& contents) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < contents.size()) {
-        const std::size_t end = contents.find("\r\n", at);
-        if (end == std::string::npos) return "the last line does not end with CR LF";
-        lines.push_back(contents.substr(at, end - at));
-        at = end + 2;
-    }
-    if (lines.size() != 21) return std::to_string(lines.size()) + " lines";
-    if (lines[0] != kind.banner) return "line 1 is not the banner: " + lines[0];
-    for (std::size_t slot = 1; slot <= 20; ++slot) {
-        const std::string& line = lines[slot];
-        const std::string_view prefix =
-            slot <= kind.questions.size() ? kind.questions[slot - 1].prefix : kind.notes.prefix;
-        const auto where = "line " + std::to_string(slot + 1) + ": ";
-        if (!line.starts_with(prefix)) return where + "no prefix \"" + std::string(prefix) + "\": " + line;
-        if (line.size() > 255) return where + "longer than 255 bytes";
-        for (char c : line) {
-            if (static_cast<unsigned char>(c) < 32) return where + "control byte " + std::to_string(int{c});
-        }
-    }
-    return {};
-}
 
 // Which parts of two terminal modes differ, for a failure message.
 std::string differences(const termios& now, const termios& before) {
@@ -350,7 +320,7 @@ void Soak::runSession(std::uint64_t seed, std::chrono::steady_clock::time_point 
             continue;
         }
         ++tally.files;
-        const std::string fault = faultOfFile(*kind, readFile(entry.path()));
+        const std::string fault = faultOfApplicationFile(*kind, readFile(entry.path()));
         EXPECT_EQ(fault, "") << name;
     }
 }

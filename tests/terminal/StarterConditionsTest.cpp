@@ -38,8 +38,8 @@ TEST(StarterConditions, ASuspendSignalTheStarterIgnoredStaysIgnored) {
     // The repaint after the resize shows that the suspend, handled before it, did nothing.
     pty.signal(SIGTSTP);
     pty.resize(100, 30);
-    EXPECT_TRUE(pty.pumpUntil(
-        [&] { return pty.programStopped() || pty.output().find("Smash any key") != std::string::npos; }));
+    EXPECT_TRUE(
+        pty.pumpUntil([&] { return pty.programStopped() || pty.output().find("Smash any key") != std::string::npos; }));
     EXPECT_FALSE(pty.programStopped());
     EXPECT_EQ(giveBacks(pty.output()), 0u) << "the terminal was given back";
     pty.type("\x1c");

@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include <utility>
+
 #include "Utf8.h"
 
 namespace zorkat::testing {
@@ -44,6 +46,10 @@ int bellCallback(void* user) {
     return 1;
 }
 
+void answerCallback(const char* bytes, std::size_t length, void* user) {
+    static_cast<std::string*>(user)->append(bytes, length);
+}
+
 const VTermScreenCallbacks screenCallbacks = {
     nullptr, nullptr, nullptr, termPropCallback, bellCallback, nullptr, nullptr, nullptr,
 };
@@ -65,9 +71,14 @@ std::string toUtf8(const std::u32string& text) {
     return out;
 }
 
-VirtualTerminal::VirtualTerminal(int columns, int rows)
-    : vt_(vterm_new(rows, columns)), screen_(vterm_obtain_screen(vt_)), columns_(columns), rows_(rows) {
-    vterm_set_utf8(vt_, 1);
+VirtualTerminal::VirtualTerminal(int columns, int rows, Decoding decoding)
+    : vt_(vterm_new(rows, columns)),
+      screen_(vterm_obtain_screen(vt_)),
+      columns_(columns),
+      rows_(rows),
+      decoding_(decoding) {
+    vterm_set_utf8(vt_, decoding == Decoding::utf8 ? 1 : 0);
+    vterm_output_set_callback(vt_, answerCallback, &answers_);
     vterm_screen_set_callbacks(screen_, &screenCallbacks, &observed_);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
@@ -79,11 +90,13 @@ void VirtualTerminal::feed(std::string_view bytes) {
     // libvterm shows a character whose bytes come in two writes as U+FFFD, and a read from a pty
     // may end anywhere: an unfinished character waits for the rest.
     pending_.append(bytes);
-    const std::size_t complete = pending_.size() - incompleteUtf8Tail(pending_);
+    const std::size_t complete = pending_.size() - (decoding_ == Decoding::utf8 ? incompleteUtf8Tail(pending_) : 0);
     vterm_input_write(vt_, pending_.data(), complete);
     vterm_screen_flush_damage(screen_);
     pending_.erase(0, complete);
 }
+
+std::string VirtualTerminal::takeAnswers() { return std::exchange(answers_, {}); }
 
 void VirtualTerminal::resize(int columns, int rows) {
     columns_ = columns;

@@ -29,9 +29,13 @@ struct SeenCell {
     bool sgrBlink;
 };
 
+// How the emulator reads the bytes it is fed: as UTF-8, or each byte a character of its own, as a
+// terminal set to a single-byte character set (code page 437 on a BBS client, Latin-1) does.
+enum class Decoding { utf8, singleByte };
+
 class VirtualTerminal {
 public:
-    VirtualTerminal(int columns, int rows);
+    VirtualTerminal(int columns, int rows, Decoding decoding = Decoding::utf8);
     ~VirtualTerminal();
     VirtualTerminal(const VirtualTerminal&) = delete;
     VirtualTerminal& operator=(const VirtualTerminal&) = delete;
@@ -46,6 +50,9 @@ public:
     [[nodiscard]] bool cursorVisible() const { return observed_.cursorVisible; }
     [[nodiscard]] bool onAlternateScreen() const { return observed_.alternateScreen; }
     [[nodiscard]] int bells() const { return observed_.bells; }
+    // What the emulator sent back since the last call, as a terminal answers queries (a cursor
+    // position report, device attributes ...).
+    std::string takeAnswers();
     [[nodiscard]] int columns() const { return columns_; }
     [[nodiscard]] int rows() const { return rows_; }
 
@@ -62,7 +69,9 @@ private:
     int columns_;
     int rows_;
     Observed observed_;
+    Decoding decoding_;
     std::string pending_;  // the start of a UTF-8 character whose rest has not come yet
+    std::string answers_;
 };
 
 std::string toUtf8(const std::u32string& text);

@@ -74,6 +74,8 @@ public:
     // --- keys in ---
     // Bytes typed on a terminal (or read from a pipe), as they arrive.
     void receive(std::span<const std::uint8_t> bytes, Clock::time_point now);
+    // How bytes received from now on are read.
+    void setKeyOptions(KeyDecoderOptions options) { keys_.setOptions(options); }
     // A key that comes whole (a console key record), or other input that counts as activity.
     void receiveKey(Key key, Clock::time_point now);
     // Input came that is not a key (a click, a resize) but shows someone is there.

@@ -30,10 +30,24 @@ void FrameRenderer::forgetScreen() {
     terminalCursor_.reset();
 }
 
-bool FrameRenderer::tooSmall() const { return size_.columns < screenColumns || size_.rows < screenRows; }
+bool FrameRenderer::tooSmall() const { return size_.columns < screenColumns || size_.rows < screenRows - 1; }
+
+bool FrameRenderer::tooSmallFor(const ScreenImage& cells, Cursor cursor) const {
+    if (tooSmall()) return true;
+    if (size_.rows >= screenRows) return false;
+    // One row short: row 25 may go unseen only while it shows nothing (blanks on black).
+    if (cursor.row == screenRows) return true;
+    for (int column = 1; column <= screenColumns; ++column) {
+        const std::size_t at = cellOffset(column, screenRows);
+        if (!isBlankGlyph(cells[at]) || backgroundOf(cells[at + 1]) != colour::black) return true;
+    }
+    return false;
+}
+
+int FrameRenderer::shownRows() const { return std::min(size_.rows, screenRows); }
 
 Place FrameRenderer::origin() const {
-    return {(size_.columns - screenColumns) / 2 + 1, (size_.rows - screenRows) / 2 + 1};
+    return {(size_.columns - screenColumns) / 2 + 1, (size_.rows - shownRows()) / 2 + 1};
 }
 
 bool FrameRenderer::looksSame(const ShownCell& shown, const ShownCell& wanted) const {
@@ -85,7 +99,7 @@ void FrameRenderer::moveTo(std::string& out, Place to, int rowIndex) {
 }
 
 std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool blinkShown) {
-    if (tooSmall()) return noticeOnce();
+    if (tooSmallFor(cells, cursor)) return noticeOnce();
     std::string out;
     if (repaintAll_) resetScreen(out);
     const ChangedCells changed = drawChangedCells(cells, blinkShown);
@@ -129,7 +143,7 @@ bool FrameRenderer::rowAsLastRendered(const ScreenImage& cells, int row, bool bl
 FrameRenderer::ChangedCells FrameRenderer::drawChangedCells(const ScreenImage& cells, bool blinkShown) {
     ChangedCells changed;
     const Place o = origin();
-    for (int row = 0; row < screenRows; ++row) {
+    for (int row = 0; row < shownRows(); ++row) {
         // Most frames (an echoed key) change one row: the others need no look at their cells.
         if (rowAsLastRendered(cells, row, blinkShown)) continue;
         for (int column = 0; column < screenColumns; ++column) {

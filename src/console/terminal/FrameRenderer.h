@@ -43,8 +43,11 @@ public:
     // show their glyph when `blinkShown`, otherwise only their background.
     std::string render(const ScreenImage& cells, Cursor cursor, bool blinkShown);
 
-    // Too small for the screen: the notice shows instead of the frame.
+    // Too small for any frame: the notice shows instead.
     [[nodiscard]] bool tooSmall() const;
+    // Too small for `cells` with the cursor at `cursor`. One row short (80 x 24, as most terminals
+    // open) is enough for a frame whose row 25 is blank and does not hold the cursor.
+    [[nodiscard]] bool tooSmallFor(const ScreenImage& cells, Cursor cursor) const;
     // Where the console's top left cell lands: centred, at the origin in an 80 x 25 terminal.
     [[nodiscard]] Place origin() const;
 
@@ -75,6 +78,7 @@ private:
 
     [[nodiscard]] bool looksSame(const ShownCell& shown, const ShownCell& wanted) const;
     [[nodiscard]] bool penDraws(const ShownCell& cell) const;  // the pen as it is draws this cell alike
+    [[nodiscard]] int shownRows() const;                       // 24 in a terminal one row short
     void moveTo(std::string& out, Place to, int rowIndex);
     void setPen(std::string& out, const ShownCell& cell);
     std::string renderNotice() const;

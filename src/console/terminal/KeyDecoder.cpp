@@ -1,6 +1,7 @@
 #include "KeyDecoder.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@ namespace {
 using Outcome = DecodedKey::Outcome;
 using Bytes = std::span<const std::uint8_t>;
 
-constexpr std::uint8_t escape = 0x1B, del = 0x7F, backspace = 8;
+constexpr std::uint8_t escape = 0x1B, del = 0x7F, backspace = 8, bell = 7, cancel = 0x18, substitute = 0x1A;
 
 DecodedKey keyOf(std::size_t length, std::uint8_t character) { return {Outcome::key, length, Key{character, 0}}; }
 DecodedKey discard(std::size_t length) { return {Outcome::discard, length}; }
@@ -26,6 +27,15 @@ DecodedKey unfinished(Bytes bytes, bool burstEnded) {
 bool isParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 bool isIntermediateByte(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 bool isFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+// After ESC: OSC, DCS, SOS, PM and APC, whose strings run to BEL or ST.
+bool isStringIntroducer(std::uint8_t b) { return b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_'; }
+// Where a string's content stops: BEL ends it, CAN and SUB cancel it (both dropped with it); an ESC
+// ends it too and starts afresh, so ST (ESC \) leaves an ESC \ that is dropped as Alt with a key.
+std::optional<std::size_t> stringEnd(std::uint8_t b, std::size_t at) {
+    if (b == bell || b == cancel || b == substitute) return at + 1;
+    if (b == escape) return at;
+    return std::nullopt;
+}
 
 // The key of `sequence` in the table, or a discard of its `length` bytes.
 DecodedKey lookUp(std::string_view sequence, std::size_t length) {
@@ -71,6 +81,8 @@ DecodedKey decodeControlSequence(Bytes bytes, bool burstEnded) {
     const bool hasIntermediates = parametersEnd != i;
     const bool privateMarker = !parameters.empty() && parameters[0] >= '<';
     if (hasIntermediates || privateMarker) return discard(length);
+    const bool twoParameters = std::find(parameters.begin(), parameters.end(), ';') != parameters.end();
+    if (bytes[1] == '[' && finalByte == 'R' && twoParameters) return discard(length);  // a cursor position report
 
     std::string sequence{static_cast<char>(escape), static_cast<char>(bytes[1])};
     if (finalByte == '~' || finalByte == '^') {
@@ -79,6 +91,22 @@ DecodedKey decodeControlSequence(Bytes bytes, bool burstEnded) {
     }
     sequence.push_back(static_cast<char>(finalByte));
     return lookUp(sequence, length);
+}
+
+// A string from the terminal (an answer to some query), dropped whole up to its end.
+DecodedKey decodeString(Bytes bytes, bool burstEnded) {
+    const std::size_t end = std::min(bytes.size(), longestSequence);
+    for (std::size_t i = 2; i < end; ++i) {
+        if (auto length = stringEnd(bytes[i], i)) return discard(*length);
+    }
+    if (end == longestSequence) return {Outcome::overlong, longestSequence, Key{}, SequenceKind::string};
+    return unfinished(bytes, burstEnded);
+}
+
+// ESC [ M and three bytes (button, column, row), whatever they are: an X10 mouse report.
+DecodedKey decodeMouseReport(Bytes bytes, bool burstEnded) {
+    constexpr std::size_t reportLength = 6;
+    return bytes.size() < reportLength ? unfinished(bytes, burstEnded) : discard(reportLength);
 }
 
 DecodedKey decodeMultiByteCharacter(Bytes bytes, bool burstEnded, std::size_t start, const KeyDecoderOptions& options) {
@@ -98,6 +126,8 @@ DecodedKey decodeEscape(Bytes bytes, bool burstEnded, const KeyDecoderOptions& o
     if (bytes.size() == 1) return burstEnded ? keyOf(1, escape) : DecodedKey{Outcome::needMore, 0};
     const std::uint8_t next = bytes[1];
     if (next == '[' && bytes.size() >= 3 && bytes[2] == '[') return decodeLinuxFunctionKey(bytes, burstEnded);
+    if (next == '[' && bytes.size() >= 3 && bytes[2] == 'M') return decodeMouseReport(bytes, burstEnded);
+    if (isStringIntroducer(next)) return decodeString(bytes, burstEnded);
     if (next == '[' || next == 'O') return decodeControlSequence(bytes, burstEnded);
     if (next == escape) return keyOf(1, escape);  // the second Esc starts afresh
     if (next >= 0x80) return decodeMultiByteCharacter(bytes, burstEnded, 1, options);
@@ -117,8 +147,14 @@ DecodedKey decodeKey(Bytes bytes, bool burstEnded, const KeyDecoderOptions& opti
     return decodeMultiByteCharacter(bytes, burstEnded, 0, options);
 }
 
-SequenceTail sequenceTail(Bytes bytes) {
+SequenceTail sequenceTail(Bytes bytes, SequenceKind kind) {
     std::size_t i = 0;
+    if (kind == SequenceKind::string) {
+        for (; i < bytes.size(); ++i) {
+            if (auto length = stringEnd(bytes[i], i)) return {*length, true};
+        }
+        return {i, false};
+    }
     while (i < bytes.size() && (isParameterByte(bytes[i]) || isIntermediateByte(bytes[i]))) ++i;
     if (i == bytes.size()) return {i, false};
     return {isFinalByte(bytes[i]) ? i + 1 : i, true};

@@ -6,9 +6,11 @@
 //   key       `length` bytes are one key, given in `key`;
 //   breakKey  `length` bytes are the terminal's quit key, which stands for Ctrl-Break;
 //   discard   `length` bytes mean nothing to the console (an unknown or broken sequence, Alt with a
-//             key, a character outside code page 437) and are dropped whole;
+//             key, a character outside code page 437, a terminal's report or string) and are
+//             dropped whole;
 //   overlong  `length` (= longestSequence) bytes begin a sequence longer than any key sends: they
-//             are dropped, and so is the rest of that sequence, however it arrives (sequenceTail);
+//             are dropped, and so is the rest of that sequence (of the kind `overlongKind`),
+//             however it arrives (sequenceTail);
 //   needMore  the bytes begin something longer: call again once more bytes have arrived.
 // needMore never answers `longestSequence` bytes or more, so an unfinished key never holds more.
 // With `burstEnded` set (no byte came within the Esc delay, or the input has ended) it never
@@ -32,22 +34,30 @@ struct KeyDecoderOptions {
 // Far longer than any key sends: only garbage gets there, and cutting it bounds the queue.
 inline constexpr std::size_t longestSequence = 256;
 
+// What an overlong sequence is, which says where its rest ends.
+enum class SequenceKind {
+    control,  // ESC [ or ESC O: at its final byte
+    string    // OSC, DCS, SOS, PM, APC: at BEL, CAN or SUB, or before the ESC of its ST
+};
+
 struct DecodedKey {
     enum class Outcome { key, breakKey, discard, overlong, needMore };
     Outcome outcome;
     std::size_t length;
     Key key{};
+    SequenceKind overlongKind = SequenceKind::control;
 };
 
 DecodedKey decodeKey(std::span<const std::uint8_t> bytes, bool burstEnded, const KeyDecoderOptions& options);
 
-// The rest of an overlong sequence at the start of `bytes`: its parameter and intermediate bytes
-// and its final byte. `ended` says the sequence is over (its final byte was among the `length`
-// bytes, or a byte that cannot belong to it follows them and starts afresh).
+// The rest of an overlong sequence at the start of `bytes`: for a control sequence its parameter
+// and intermediate bytes and its final byte, for a string everything up to its end. `ended` says
+// the sequence is over (its end was among the `length` bytes, or a byte that cannot belong to it
+// follows them and starts afresh).
 struct SequenceTail {
     std::size_t length;
     bool ended;
 };
-SequenceTail sequenceTail(std::span<const std::uint8_t> bytes);
+SequenceTail sequenceTail(std::span<const std::uint8_t> bytes, SequenceKind kind);
 
 }  // namespace zorkat::terminal

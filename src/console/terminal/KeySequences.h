@@ -7,7 +7,11 @@
 //     `ESC O 2 Q` as `ESC O Q`, Ctrl-Delete `ESC [ 3 ; 5 ~` as `ESC [ 3 ~`;
 //   - rxvt's Ctrl variant of a numbered key: `ESC [ 5 ^` is looked up as `ESC [ 5 ~`.
 // A complete sequence that is not in the table, or that carries an intermediate byte or a private
-// marker (a terminal's reply, never a key), is dropped whole.
+// marker (a terminal's reply, never a key), is dropped whole. So are the terminal's other answers and
+// reports, which the decoder knows by their form: a cursor position report `ESC [ row ; column R`
+// (xterm's Shift-F3 and Ctrl-F3 look the same and go with it), the strings OSC `ESC ]`, DCS `ESC P`,
+// SOS `ESC X`, PM `ESC ^` and APC `ESC _` up to their BEL or ST, and an X10 mouse report `ESC [ M`
+// with its three bytes.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -25,6 +29,7 @@ namespace keys {
 constexpr Key extended(std::uint8_t scanCode) { return Key{0, scanCode}; }
 constexpr Key typed(char character) { return Key{static_cast<std::uint8_t>(character), 0}; }
 constexpr Key f(int n) { return extended(static_cast<std::uint8_t>(n <= 10 ? scan::f1 + n - 1 : scan::f11 + n - 11)); }
+constexpr Key marked(KeyMark mark) { return Key{0, 0, mark}; }
 }  // namespace keys
 
 // clang-format off
@@ -71,6 +76,9 @@ inline constexpr std::array keySequences = {
     KeySequence{"\x1b[21~", keys::f(10)},
     KeySequence{"\x1b[23~", keys::f(11)},
     KeySequence{"\x1b[24~", keys::f(12)},
+    // Bracketed paste (on while the program runs): the marks around pasted text.
+    KeySequence{"\x1b[200~", keys::marked(KeyMark::pasteStart)},
+    KeySequence{"\x1b[201~", keys::marked(KeyMark::pasteEnd)},
     // The Linux console's F1 to F5.
     KeySequence{"\x1b[[A", keys::f(1)},
     KeySequence{"\x1b[[B", keys::f(2)},

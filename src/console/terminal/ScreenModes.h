@@ -14,4 +14,18 @@ inline constexpr std::string_view takeOverSequence = "\x1b[?1049h\x1b[?7l\x1b[?2
 // screen back.
 inline constexpr std::string_view giveBackSequence = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l";
 
+// Bracketed paste: the terminal sends ESC [ 200 ~ before pasted text and ESC [ 201 ~ after it, which
+// the key decoder reads as paste marks. For an edge whose keys come through the decoder.
+inline constexpr std::string_view pasteMarksOn = "\x1b[?2004h";
+inline constexpr std::string_view pasteMarksOff = "\x1b[?2004l";
+// The take-over and give-back with bracketed paste on while the program runs, in one write each
+// (a signal handler gives the terminal back with precomputed bytes).
+inline constexpr std::string_view takeOverWithPasteMarks = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
+inline constexpr std::string_view giveBackWithPasteMarks =
+    "\x1b[?2004l\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l";
+static_assert(takeOverWithPasteMarks.starts_with(takeOverSequence) && takeOverWithPasteMarks.ends_with(pasteMarksOn) &&
+              takeOverWithPasteMarks.size() == takeOverSequence.size() + pasteMarksOn.size());
+static_assert(giveBackWithPasteMarks.starts_with(pasteMarksOff) && giveBackWithPasteMarks.ends_with(giveBackSequence) &&
+              giveBackWithPasteMarks.size() == pasteMarksOff.size() + giveBackSequence.size());
+
 }  // namespace zorkat::terminal

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "CharsetProbe.h"
 #include "ReadyWait.h"
 #include "TerminalModes.h"
 #include "TerminalTraits.h"
@@ -50,7 +51,7 @@ GiveBackPlan giveBackPlanFor(int inputFd, const std::optional<termios>& mode, in
     plan.inputFd = inputFd;
     plan.inputMode = mode;
     plan.outputFd = outputFd;
-    plan.bytes = giveBackSequence;
+    plan.bytes = giveBackWithPasteMarks;
     if (outputFd == originalOutputFd) {  // the output's own description was set non-blocking
         const int flags = fcntl(outputFd, F_GETFL);
         if (flags != -1) {
@@ -63,19 +64,20 @@ GiveBackPlan giveBackPlanFor(int inputFd, const std::optional<termios>& mode, in
 
 }  // namespace
 
-TerminalSession::TerminalSession(int inputFd, int outputFd, Charset charset)
+TerminalSession::TerminalSession(int inputFd, int outputFd, std::optional<Charset> charset)
     : inputFd_(withStandardDescriptorsReserved(inputFd)),
       outputFd_(outputFd),
       inputIsTerminal_(isatty(inputFd) == 1),
       outputIsTerminal_(isatty(outputFd) == 1),
       originalInputMode_(currentModeOf(inputFd, inputIsTerminal_)),
-      charset_(charset),
+      charset_(charset.value_or(charsetOfLocale())),
       output_(outputFd),
       core_(keyOptionsFor(charset_, originalInputMode_), breakRequest()),
       renderer_(RenderStyle{charset_, colourDepthOf(std::getenv("COLORTERM"))}, sizeOf(outputFd, outputIsTerminal_)),
       signals_(giveBackPlanFor(inputFd, originalInputMode_, output_.fd(), outputFd), breakRequest()) {
     core_.setFrameShown(!renderer_.tooSmall());
     takeTerminal();
+    if (!charset && inputIsTerminal_ && outputIsTerminal_) askTerminalCharset();
 }
 
 TerminalSession::~TerminalSession() { close(); }
@@ -133,11 +135,39 @@ void TerminalSession::takeTerminal() {
     signals_.setTerminalGivenBack(false);
     renderer_.forgetScreen();
     core_.screenForgotten();
-    send(takeOverSequence);
+    send(takeOverWithPasteMarks);
+}
+
+// The probe's glyph and question go out on the alternate screen; keys typed meanwhile are kept
+// for the keyboard queue. Signals wait for the key wait, which follows at once.
+void TerminalSession::askTerminalCharset() {
+    CharsetProbe probe;
+    send(CharsetProbe::request);
+    const Clock::time_point deadline = Clock::now() + CharsetProbe::patience;
+    std::array<std::uint8_t, 4096> buffer{};
+    while (!probe.answered() && !inputEnded_ && !outputBroken_ && !breakRequested()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left <= std::chrono::milliseconds{0}) break;
+        std::array<Watch, 1> input{{{inputFd_, false}}};
+        if (!waitUntilReady(input, left)) break;
+        if (input[0].ready) probe.receive(readTyped(buffer));
+        flushBacklog();
+    }
+    send(CharsetProbe::erase);
+    if (auto answer = probe.charset()) useCharset(*answer);
+    if (!probe.typedMeanwhile().empty()) core_.receive(probe.typedMeanwhile(), Clock::now());
+}
+
+void TerminalSession::useCharset(Charset charset) {
+    if (charset == charset_) return;
+    charset_ = charset;
+    core_.setKeyOptions(keyOptionsFor(charset_, originalInputMode_));
+    renderer_ = FrameRenderer(RenderStyle{charset_, colourDepthOf(std::getenv("COLORTERM"))},
+                              sizeOf(outputFd_, outputIsTerminal_));
 }
 
 void TerminalSession::giveTerminalBack() {
-    send(giveBackSequence);
+    send(giveBackWithPasteMarks);
     sendAllWithPatience();
     if (originalInputMode_) tcsetattr(inputFd_, TCSANOW, &*originalInputMode_);
     signals_.setTerminalGivenBack(true);
@@ -189,17 +219,24 @@ void TerminalSession::waitFor(std::optional<Clock::time_point> wakeAt) {
 
 void TerminalSession::readInput() {
     std::array<std::uint8_t, 4096> buffer{};
+    const std::span<const std::uint8_t> typed = readTyped(buffer);
+    if (!typed.empty()) core_.receive(typed, Clock::now());
+}
+
+std::span<const std::uint8_t> TerminalSession::readTyped(std::span<std::uint8_t> buffer) {
     const ssize_t n = read(inputFd_, buffer.data(), buffer.size());
     if (n > 0) {
         const std::size_t cooked = std::min(cookedBytesLeft_, static_cast<std::size_t>(n));
         std::replace(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(cooked), std::uint8_t{10},
                      std::uint8_t{13});
         cookedBytesLeft_ -= cooked;
-        core_.receive(std::span(buffer.data(), static_cast<std::size_t>(n)), Clock::now());
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        return buffer.first(static_cast<std::size_t>(n));
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         inputEnded_ = true;  // end of file, or EIO once the terminal has hung up
         core_.hangUp();
     }
+    return {};
 }
 
 void TerminalSession::hangUp() {

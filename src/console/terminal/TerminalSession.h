@@ -25,8 +25,10 @@ public:
     // words are dropped rather than holding the program. A slow one that keeps reading is waited for.
     static constexpr std::chrono::milliseconds giveUpAfter{2000};
 
-    // Glyphs go out, and typed text is read, in `charset` whatever the locale says.
-    TerminalSession(int inputFd, int outputFd, Charset charset);
+    // Glyphs go out, and typed text is read, in `charset` whatever the locale says. Without one, a
+    // terminal is asked which it decodes before the first picture; with no answer in time, or on
+    // pipes, the locale decides.
+    TerminalSession(int inputFd, int outputFd, std::optional<Charset> charset);
     ~TerminalSession() override;
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -55,12 +57,16 @@ private:
     void waitFor(std::optional<Clock::time_point> wakeAt) override;
 
     void takeTerminal();
+    void askTerminalCharset();
+    void useCharset(Charset charset);
     void giveTerminalBack();
     void handleSignalEvents();
     void suspend();
     void resume();  // takes the terminal again after a stop and repaints
     void resized();
     void readInput();
+    // Reads what has been typed into `buffer`; empty when nothing came or the input has ended.
+    std::span<const std::uint8_t> readTyped(std::span<std::uint8_t> buffer);
     // Takes every byte already typed without waiting, then tells the core the input is over.
     void hangUp();
     // `text` as it must be written once the terminal is given back: a terminal that turns LF into

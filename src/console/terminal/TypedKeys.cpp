@@ -9,7 +9,7 @@ void TypedKeys::receive(std::span<const std::uint8_t> bytes) {
 
 void TypedKeys::endBurst() {
     decode(true);
-    inOverlongSequence_ = false;  // a pause ends an unfinished sequence, whatever its length
+    overlong_.reset();  // a pause ends an unfinished sequence, whatever its length
 }
 
 void TypedKeys::decode(bool burstEnded) {
@@ -17,17 +17,17 @@ void TypedKeys::decode(bool burstEnded) {
     std::size_t at = 0;
     while (at < pending_.size()) {
         const auto rest = std::span(pending_).subspan(at);
-        if (inOverlongSequence_) {
-            const SequenceTail tail = sequenceTail(rest);
+        if (overlong_) {
+            const SequenceTail tail = sequenceTail(rest, *overlong_);
             at += tail.length;
-            inOverlongSequence_ = !tail.ended;
+            if (tail.ended) overlong_.reset();
             continue;
         }
         const DecodedKey d = decodeKey(rest, burstEnded, options_);
         if (d.outcome == Outcome::needMore) break;
         if (d.outcome == Outcome::key) keys_.push_back(d.key);
         if (d.outcome == Outcome::breakKey) breakSeen_ = true;
-        if (d.outcome == Outcome::overlong) inOverlongSequence_ = true;
+        if (d.outcome == Outcome::overlong) overlong_ = d.overlongKind;
         at += d.length;
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
@@ -49,7 +49,7 @@ bool TypedKeys::takeBreak() {
 void TypedKeys::discardAll() {
     keys_.clear();
     pending_.clear();
-    inOverlongSequence_ = false;
+    overlong_.reset();
 }
 
 }  // namespace zorkat::terminal

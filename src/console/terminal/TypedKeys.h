@@ -16,12 +16,14 @@ namespace zorkat::terminal {
 class TypedKeys {
 public:
     explicit TypedKeys(KeyDecoderOptions options) : options_(options) {}
+    // How bytes received from now on are read (the terminal's character set became known).
+    void setOptions(KeyDecoderOptions options) { options_ = options; }
 
     // Decodes every complete key in the bytes received so far.
     void receive(std::span<const std::uint8_t> bytes);
     // No byte followed within the Esc delay, or the input ended: settles an unfinished tail.
     void endBurst();
-    [[nodiscard]] bool hasUnfinishedSequence() const { return !pending_.empty() || inOverlongSequence_; }
+    [[nodiscard]] bool hasUnfinishedSequence() const { return !pending_.empty() || overlong_.has_value(); }
 
     std::optional<Key> takeKey();
     // Tells whether the quit key came since the last call, and forgets it.
@@ -36,7 +38,7 @@ private:
     std::vector<std::uint8_t> pending_;
     std::deque<Key> keys_;
     bool breakSeen_ = false;
-    bool inOverlongSequence_ = false;  // dropping the rest of a sequence cut at longestSequence
+    std::optional<SequenceKind> overlong_;  // dropping the rest of a sequence cut at longestSequence
 };
 
 }  // namespace zorkat::terminal

@@ -48,7 +48,7 @@ CellPaint CellPainter::paint(const ScreenImage& cells, Cursor cursor, bool blink
     const BufferPlace o = origin();
     const bool all = repaintAll_;
     if (all) {
-        // The margins first, row by row; the screen's rows overwrite their middle.
+        // The blank rows above and below the screen; the screen's rows follow whole, with blank sides.
         for (int row = 0; row < size_.rows; ++row) {
             if (row < o.row || row >= o.row + screenRows) paint.runs.push_back(blankRow(row, size_.columns));
         }
