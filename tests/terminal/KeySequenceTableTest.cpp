@@ -64,6 +64,9 @@ constexpr Expected expectedKeys[] = {
     {"\x1b[21~", 0, 68},
     {"\x1b[23~", 0, 133},
     {"\x1b[24~", 0, 134},
+    // Bracketed paste: the marks around pasted text, neither character nor scan code.
+    {"\x1b[200~", 0, 0, KeyMark::pasteStart},
+    {"\x1b[201~", 0, 0, KeyMark::pasteEnd},
     {"\x1b[[A", 0, 59},
     {"\x1b[[B", 0, 60},
     {"\x1b[[C", 0, 61},
