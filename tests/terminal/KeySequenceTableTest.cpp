@@ -64,9 +64,6 @@ constexpr Expected expectedKeys[] = {
     {"\x1b[21~", 0, 68},
     {"\x1b[23~", 0, 133},
     {"\x1b[24~", 0, 134},
-    // Bracketed paste: the marks around pasted text, neither character nor scan code.
-    {"\x1b[200~", 0, 0, KeyMark::pasteStart},
-    {"\x1b[201~", 0, 0, KeyMark::pasteEnd},
     {"\x1b[[A", 0, 59},
     {"\x1b[[B", 0, 60},
     {"\x1b[[C", 0, 61},
@@ -91,7 +88,7 @@ constexpr Expected expectedKeys[] = {
     {"\x1bOm", '-', 0},
     {"\x1bOn", '.', 0},
     {"\x1bOo", '/', 0},
-    // Bracketed paste: the terminal's marks around pasted text, which carry no key of their own.
+    // Bracketed paste's marks (xterm's documentation): no key, a mark.
     {"\x1b[200~", 0, 0, KeyMark::pasteStart},
     {"\x1b[201~", 0, 0, KeyMark::pasteEnd},
 };
