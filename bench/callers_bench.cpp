@@ -193,7 +193,10 @@ private:
     std::map<std::string, std::size_t> archived() const {
         std::map<std::string, std::size_t> copies;
         std::error_code ignored;
-        for (const auto& copy : fs::directory_iterator(home_ / "applications", ignored)) ++copies[readWholeFile(copy.path())];
+        for (const auto& copy : fs::directory_iterator(home_ / "applications", ignored)) {
+            // A copy is written under a hidden temporary name and then renamed.
+            if (!copy.path().filename().string().starts_with('.')) ++copies[readWholeFile(copy.path())];
+        }
         return copies;
     }
 
@@ -203,7 +206,14 @@ private:
         switch (caller.step) {
             case Caller::Step::connecting:
                 if (client.output().find("\x1b[?1049h") != std::string::npos) {  // the program's screen
-                    if (!client.type(caller.answers.keys)) throw std::runtime_error("a caller's client ended early");
+                    // It asks the terminal's character set first (--charset=auto in the recipe): the
+                    // answer of a UTF-8 terminal, the cursor after one glyph at the top left.
+                    if (!client.pumpUntil([&] { return client.output().find("\x1b[6n") != std::string::npos; }, 2s)) {
+                        throw std::runtime_error("the program asked the terminal nothing");
+                    }
+                    if (!client.type("\x1b[1;2R" + caller.answers.keys)) {
+                        throw std::runtime_error("a caller's client ended early");
+                    }
                     caller.step = Caller::Step::answering;
                 } else if (client.exited()) {
                     throw std::runtime_error("a caller's client ended before the program started:\n" +
@@ -301,7 +311,7 @@ std::string render(const Round& alone, const Round& many, const Options& options
        << "of [door.md](door.md) on 127.0.0.1: Debian's sshd ("
        << "its own host key, the example Match block, key login, `MaxStartups 100:30:200`) running the installed "
        << "session wrapper for a user of its own; each caller is OpenSSH's client in a pseudo-terminal of its own, "
-       << "completing the worked example with an alias and a town of its own (`Caller01` ... `Town01` ...), "
+       << "answering the program's character set question as a UTF-8 terminal does, completing the worked example with an alias and a town of its own (`Caller01` ... `Town01` ...), "
        << "then Esc on the menu. " << many.callers.size() << " callers are started together; the baseline is one "
        << "caller alone through the same recipe (of three such rounds, the one with the median wall time). " << sysconf(_SC_NPROCESSORS_ONLN) << " cores, " << host.machine
        << ", load average " << fixed(load, 1) << " when the run ended, " << when << ".\n\n"

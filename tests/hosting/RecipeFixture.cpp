@@ -12,17 +12,17 @@ namespace {
 
 std::string source(const std::string& relative) { return readWholeFile(fs::path(ZORKAT_SOURCE_DIR) / relative); }
 
-// The entries a sysop sees; a file still being written is a hidden temporary file until it is whole.
-std::vector<fs::path> visibleEntriesIn(const fs::path& directory) {
+// The files of a directory, leaving out the hidden ones (the archive writes a copy under a hidden
+// temporary name first and renames it when it is complete).
+std::vector<fs::path> filesIn(const fs::path& directory) {
+    std::vector<fs::path> files;
     std::error_code missing;
-    std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(directory, missing)) {
-        if (!entry.path().filename().string().starts_with(".")) entries.push_back(entry.path());
+        if (!entry.path().filename().string().starts_with('.')) files.push_back(entry.path());
     }
-    return entries;
+    return files;
 }
-
-std::size_t entriesIn(const fs::path& directory) { return visibleEntriesIn(directory).size(); }
+std::size_t entriesIn(const fs::path& directory) { return filesIn(directory).size(); }
 
 std::string described(const std::vector<pid_t>& processes) {
     std::string text;
@@ -89,13 +89,13 @@ void HostedRecipe::completeThenDrop(const PtyProgram& client, Daemon& daemon,
         };
         // The archive's copy comes once the file is complete and closed.
         return !session.empty() && complete(session / "ANSI.APP") && entriesIn(archive()) == 1 &&
-               complete(visibleEntriesIn(archive()).front());
+               complete(filesIn(archive()).front());
     });
     ASSERT_TRUE(written) << "no ANSI.APP and its copy; the caller sees:\n" << screenText(caller);
     EXPECT_EQ(entriesIn(sessionsDirectory()), 1u);
     EXPECT_EQ(readWholeFile(session / "ANSI.APP"), expected);
     ASSERT_EQ(entriesIn(archive()), 1u);
-    const fs::path copy = visibleEntriesIn(archive()).front();
+    const fs::path copy = filesIn(archive()).front();
     EXPECT_TRUE(copy.filename().string().ends_with("-ANSI.APP")) << copy;
     EXPECT_EQ(readWholeFile(copy), expected);
 

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -214,6 +215,8 @@ Daemon::Daemon(const std::vector<std::string>& command, const fs::path& log) : l
     pid_ = fork();
     if (pid_ == 0) {
         setpgid(0, 0);
+        // A test or benchmark killed outright takes the daemon with it (while it keeps its user).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         const int input = open("/dev/null", O_RDONLY);
         dup2(input, 0);
         dup2(logFd, 1);
