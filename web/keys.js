@@ -20,6 +20,8 @@ export const pasteStart = `${esc}[200~`;
 export const pasteEnd = `${esc}[201~`;
 
 const typable = new Set(unicodeOf);
+// On Apple keyboards Option (Alt) with a key types a character of its own.
+const optionMakesText = /Mac|iPhone|iPad/.test(navigator.platform);
 
 // Splits `text` into what can be typed and the characters code page 437 lacks.
 export function typableText(text) {
@@ -65,6 +67,8 @@ export function attachKeyboard(field, send, lacked) {
       const letter = key.toLowerCase();
       if (letter >= "a" && letter <= "z") bytes = String.fromCharCode(letter.charCodeAt(0) - 96);
       else bytes = controlPunctuation[key] ?? (event.code === "Backslash" ? breakKey : null);
+    } else if (altKey && !ctrlKey && [...key].length === 1 && !optionMakesText) {
+      bytes = esc + key;  // Alt with a key, as a terminal sends it (the program drops it whole)
     } else if ([...key].length === 1 && (!ctrlKey || altKey)) {
       // Text (AltGr counts as Ctrl with Alt): sent as typed.
       event.preventDefault();

@@ -161,6 +161,7 @@ TEST(EdgeCore, NothingIsPaintedBehindOutputTheTerminalHasNotTaken) {
     const EdgeStep waiting = rig.core.next(t0 + 1s);  // a new frame and a blink change are due
     EXPECT_EQ(waiting.action, Action::wait);
     EXPECT_EQ(waiting.wakeAt, t0 + 50s) << "only the idle timer wakes the wait; room for output does too";
+    EXPECT_EQ(rig.core.takeUnsentPaint(t0 + 1s), std::nullopt) << "a bell does not bring the frame forward";
     EXPECT_EQ(rig.core.next(t0 + 50s).action, Action::wait) << "nor the idle bell";
     rig.core.setOutputWaiting(false);  // the terminal took it: the frame, then the bell
     EXPECT_EQ(actionsOf(rig.stepsAt(t0 + 51s)), (std::vector{Action::paint, Action::bell, Action::wait}));

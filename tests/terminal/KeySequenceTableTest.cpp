@@ -18,6 +18,7 @@ struct Expected {
     std::string_view bytes;
     std::uint8_t character;
     std::uint8_t scan;
+    KeyMark mark = KeyMark::none;
 };
 
 // PC scan codes: Home 71, Up 72, PgUp 73, Left 75, Right 77, End 79, Down 80, PgDn 81, Ins 82,
@@ -87,6 +88,9 @@ constexpr Expected expectedKeys[] = {
     {"\x1bOm", '-', 0},
     {"\x1bOn", '.', 0},
     {"\x1bOo", '/', 0},
+    // Bracketed paste's marks (xterm's documentation): no key, a mark.
+    {"\x1b[200~", 0, 0, KeyMark::pasteStart},
+    {"\x1b[201~", 0, 0, KeyMark::pasteEnd},
 };
 
 Key decodedWhole(std::string_view bytes) {
@@ -100,7 +104,7 @@ Key decodedWhole(std::string_view bytes) {
 TEST(KeySequenceTable, EverySequenceTypesTheKeyListedIndependently) {
     for (const Expected& expected : expectedKeys) {
         SCOPED_TRACE(std::string(expected.bytes.substr(1)));
-        EXPECT_EQ(decodedWhole(expected.bytes), (Key{expected.character, expected.scan}));
+        EXPECT_EQ(decodedWhole(expected.bytes), (Key{expected.character, expected.scan, expected.mark}));
     }
     std::set<std::string_view> listed, inTable;
     for (const Expected& expected : expectedKeys) listed.insert(expected.bytes);

@@ -7,7 +7,7 @@ import { pathToFileURL } from "node:url";
 import path from "node:path";
 
 import {
-  launchBrowser, openProgram, startServer, typeKeys, waitFor, waitForRow, waitForTitle, webDir,
+  downloaded, downloadsInto, launchBrowser, openProgram, startServer, typeKeys, waitFor, waitForRow, waitForTitle, webDir,
 } from "./harness.mjs";
 
 let server;
@@ -70,7 +70,7 @@ test("leaving asks first only while a form is open", async () => {
   await page.close();
 });
 
-test("a character code page 437 lacks is named beside the screen, and the rest is typed", async () => {
+test("a character code page 437 lacks is named beside the screen, the rest is typed, Alt-keys are dropped", async () => {
   const { page } = await openProgram(chromium.browser, origin);
   await waitForTitle(page);
   await typeKeys(page, "x \r");
@@ -81,6 +81,12 @@ test("a character code page 437 lacks is named beside the screen, and the rest i
   const notice = await page.$eval("#notice", (element) => element.textContent);
   assert.match(notice, /cannot be typed here/);
   for (const character of ["\u20ac", "\u{1F600}"]) assert.ok(notice.includes(character), notice);
+  // Alt with a key is dropped whole, as on a terminal.
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("KeyQ");
+  await page.keyboard.up("Alt");
+  await typeKeys(page, "!");
+  await waitForRow(page, 5, "ALiAS: Zed!");
   await page.close();
 });
 
@@ -97,6 +103,28 @@ test("a paste is handed over between the paste markers and fills the answer", as
   await waitForRow(page, 5, "ALiAS: Zed");
   assert.equal((await page.evaluate(() => window.zorkatSent)).at(-1), "\x1b[200~Zed\x1b[201~");
   assert.match(await page.$eval("#notice", (element) => element.textContent), /\u2019 cannot be typed here/);
+  await page.close();
+});
+
+test("a paste never confirms: Y pasted at the review is dropped, Y typed confirms", async () => {
+  const folder = await downloadsInto(chromium.browser);
+  const { page } = await openProgram(chromium.browser, origin);
+  await waitForTitle(page);
+  await typeKeys(page, "x \rZed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\r");
+  await waitFor("the review", () => page.evaluate(() => window.zorkatPage.rowText(1, false).startsWith("1 ALiAS: Zed")));
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData("text/plain", "Y");
+    document.getElementById("keys").dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  // Keys are taken in order: N typed after the paste still finds the review's question.
+  await typeKeys(page, "N");
+  await waitForRow(page, 23, "Change Which Number:");
+  assert.equal(await page.evaluate(() => window.zorkatPage.files.size), 0, "a pasted Y wrote the file");
+  await typeKeys(page, "0\r");  // names no question: the review comes back
+  await waitFor("the review again", () => page.evaluate(() => window.zorkatPage.rowText(1, false).startsWith("1 ALiAS: Zed")));
+  await typeKeys(page, "Y");
+  assert.equal((await downloaded(folder, "ANSI.APP")).length, 383);
   await page.close();
 });
 

@@ -58,7 +58,7 @@ void EdgeCore::screenResized(Clock::time_point now) {
 }
 
 std::optional<bool> EdgeCore::takeUnsentPaint(Clock::time_point now) {
-    if (!unsent_) return std::nullopt;
+    if (!unsent_ || outputWaiting_) return std::nullopt;
     unsent_ = false;
     paintedBlinkShown_ = blink_.shownAt(now);
     return paintedBlinkShown_;

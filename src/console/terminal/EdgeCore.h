@@ -107,8 +107,8 @@ public:
     // --- what to do ---
     // The next step at `now`. A paint or bell it answers counts as done.
     EdgeStep next(Clock::time_point now);
-    // The phase to paint the frame in now if it has not been sent since it was presented, and
-    // marks it sent: for output that must follow the frame (a bell).
+    // The phase to paint the frame in now if it has not been sent since it was presented (and no
+    // output waits), and marks it sent: for output that must follow the frame (a bell).
     std::optional<bool> takeUnsentPaint(Clock::time_point now);
     // The same for the last frame before the edge gives the screen back: none if it is blank,
     // since giving the screen back erases it anyway.

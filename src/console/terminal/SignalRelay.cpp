@@ -1,7 +1,9 @@
 #include "SignalRelay.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
+#include <ctime>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -60,9 +62,44 @@ void notify(SignalEvent event) {
     errno = savedErrno;
 }
 
+long millisecondsSince(const timespec& start) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+}
+
+// Writes all of `bytes` to the non-blocking output, waiting for room while the terminal still takes
+// bytes: output the program queued may fill it at the moment of a crash. A terminal that takes
+// nothing for giveUpAfterMs is given up. Only async-signal-safe calls.
+void writeAllWhileTaken(int fd, const char* bytes, std::size_t length) {
+    constexpr long giveUpAfterMs = 2000;
+    timespec lastProgress{};
+    clock_gettime(CLOCK_MONOTONIC, &lastProgress);
+    while (length > 0) {
+        const ssize_t n = write(fd, bytes, length);
+        if (n > 0) {
+            bytes += n;
+            length -= static_cast<std::size_t>(n);
+            clock_gettime(CLOCK_MONOTONIC, &lastProgress);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+        const long waited = millisecondsSince(lastProgress);
+        if (waited >= giveUpAfterMs) return;
+        pollfd room{fd, POLLOUT, 0};
+        if (poll(&room, 1, static_cast<int>(giveUpAfterMs - waited)) < 0 || (room.revents & POLLNVAL) != 0) {
+            const timespec pause{0, 10'000'000};  // where poll() cannot watch a terminal (macOS)
+            nanosleep(&pause, nullptr);
+        }
+    }
+}
+
 void giveTerminalBackNow() {
     if (terminalGivenBack.exchange(true)) return;
-    [[maybe_unused]] ssize_t ignored = write(giveBack.outputFd, giveBackBytes.data(), giveBackLength);
+    const int savedErrno = errno;
+    writeAllWhileTaken(giveBack.outputFd, giveBackBytes.data(), giveBackLength);
+    errno = savedErrno;
     if (giveBack.inputMode) tcsetattr(giveBack.inputFd, TCSANOW, &*giveBack.inputMode);
     if (giveBack.flagsFd >= 0) fcntl(giveBack.flagsFd, F_SETFL, giveBack.flags);
 }
