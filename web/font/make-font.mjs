@@ -1,6 +1,6 @@
 // Builds the page's font from glyphs.txt: 256 glyphs of 8 x 16 pixels, one byte a row (bit 7 is
 // the left column), written as font.js for the page together with the Unicode character of each
-// code page 437 byte, read from the program's own table (src/console/cp437/Cp437.h) so that the
+// code page 437 byte, read from the program's own table (src/text/Cp437.h) so that the
 // page and the program never disagree about which characters can be typed. Shades, box lines and blocks are drawn here
 // from their geometry, so that they meet their neighbours exactly.
 //   node make-font.mjs OUT_DIR          writes OUT_DIR/font.js and the page's icons
@@ -167,7 +167,7 @@ export function buildFont() {
 }
 
 export function readUnicodeTable() {
-  const header = fs.readFileSync(path.join(here, "../../src/console/cp437/Cp437.h"), "utf8");
+  const header = fs.readFileSync(path.join(here, "../../src/text/Cp437.h"), "utf8");
   const body = header.slice(header.indexOf("toUnicode = {"), header.indexOf("};", header.indexOf("toUnicode = {")));
   const characters = [...body.matchAll(/U'(\\u([0-9A-Fa-f]{4})|\\(.)|([^\\]))'/g)].map((m) =>
     m[2] ? String.fromCharCode(parseInt(m[2], 16)) : m[3] ?? m[4]);
