@@ -1,7 +1,7 @@
 // The whole program, title to Esc, on arbitrary keys (FuzzKeys.h), writing its files into a
 // scratch directory. Checked: it ends by Esc or a break (the end of the keys is one), never by a
 // runtime error (a bad correction number selects nothing); every file it leaves is one of the kinds' file names and
-// holds 21 lines, each ended by CR LF and free of control bytes, the kind's banner first.
+// is well formed (the tests' one rule: 21 CR LF lines, the banner, each slot with its prefix).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "ApplicationFileCheck.h"
 #include "Console.h"
+#include "FileContents.h"
 #include "FuzzCheck.h"
 #include "FuzzKeys.h"
 #include "KindsTable.h"
@@ -54,21 +54,8 @@ void checkFile(const fs::path& path) {
         if (row.fileName == path.filename().string()) kind = &row;
     }
     check(kind != nullptr, "only the kinds' files are written");
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::size_t lines = 0;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find("\r\n");
-        check(end != std::string_view::npos, "every line ends with CR LF");
-        const std::string_view line = rest.substr(0, end);
-        if (lines == 0) check(line == kind->banner, "the banner comes first");
-        for (char c : line) check(static_cast<std::uint8_t>(c) >= 32, "no control byte in a line");
-        check(line.size() <= 255, "a line is at most 255 bytes");
-        ++lines;
-        rest.remove_prefix(end + 2);
-    }
-    check(lines == 21, "a file holds 21 lines");
+    const std::string fault = testing::faultOfApplicationFile(*kind, testing::readFile(path));
+    check(fault.empty(), fault.c_str());
 }
 
 }  // namespace
