@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
+#include <utility>
+#include <vector>
 #include <set>
 #include <string>
 
 #include "Console.h"
+#include "FormInputPlaces.h"
 #include "KindsTable.h"
 #include "ScreenImages.h"
 
@@ -119,29 +122,6 @@ TEST(KindsTable, QuestionNumberedSelectsAQuestionTheNotesOrNothing) {
     }
 }
 
-// The labels that stand before each input place on the form pictures.
-std::map<int, std::string> labelsOf(ApplicationKind kind) {
-    std::map<int, std::string> common{{1, "ALiAS:"},      {2, "ABRiViATiON:"},       {3, "Real Name:"}, {4, "Phone #:"},
-                                      {5, "CiTY STaTE:"}, {6, "Do You Have a BBS?"}, {7, "Name:"},      {8, "Phone #:"},
-                                      {9, "# of Nodes:"}, {10, "Storage:"},          {11, "Affils:"}};
-    switch (kind) {
-        case ApplicationKind::Musik:
-            common.merge(std::map<int, std::string>{{12, "Years as MUSiCiAN:"}, {13, "1."}, {14, "2."}});
-            return common;
-        case ApplicationKind::Cour:
-            common.merge(std::map<int, std::string>{{12, "Years as COURiER:"}, {13, "1."}, {14, "1."}, {15, "2."}});
-            return common;
-        case ApplicationKind::Dist:
-            return {{1, "BBS Name:"},   {2, "Phone #:"},  {3, "# of Nodes:"},   {4, "Storage:"},    {5, "Affils:1."},
-                    {6, "2."},          {7, "Software:"}, {8, "Nets:1."},       {9, "2."},          {10, "# oF USERS:"},
-                    {11, "Supported:"}, {12, "ALiAS:"},   {13, "ABRiViATiON:"}, {14, "Real Name:"}, {15, "Phone #:"},
-                    {16, "CiTY STaTE:"}};
-        default:
-            common.merge(std::map<int, std::string>{{12, "Years as artist:"}, {13, "1."}, {14, "2."}});
-            return common;
-    }
-}
-
 std::string textOnPicture(const ScreenImage& image, int column, int row, std::size_t length) {
     std::string text;
     for (std::size_t i = 0; i < length; ++i)
@@ -152,10 +132,15 @@ std::string textOnPicture(const ScreenImage& image, int column, int row, std::si
 TEST(KindsTable, EveryInputPlaceFollowsItsLabelAndABlankOnItsPicture) {
     for (const KindSpec& kind : kindsTable()) {
         const ScreenImage& picture = screenImageFor(kind.formImage);
-        const auto labels = labelsOf(kind.kind);
+        const std::vector<testing::FormInputPlace> places = testing::formInputPlacesOf(kind.formImage);
+        ASSERT_EQ(places.size(), kind.questions.size()) << kind.fileName;
         for (const QuestionSpec& q : kind.questions) {
             SCOPED_TRACE(std::string(kind.fileName) + " question " + std::to_string(q.number));
-            const std::string& label = labels.at(q.number);
+            const auto place = std::find_if(places.begin(), places.end(),
+                                            [&q](const testing::FormInputPlace& p) { return p.number == q.number; });
+            ASSERT_NE(place, places.end());
+            EXPECT_EQ((std::pair{q.column, q.row}), (std::pair{place->column, place->row}));
+            const std::string label(place->label);
             EXPECT_EQ(picture[cellOffset(q.column - 1, q.row)], ' ');
             EXPECT_EQ(picture[cellOffset(q.column, q.row)], ' ');
             EXPECT_EQ(textOnPicture(picture, q.column - 1 - static_cast<int>(label.size()), q.row, label.size()),

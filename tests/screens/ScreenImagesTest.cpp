@@ -4,9 +4,11 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Cp437.h"
+#include "FormInputPlaces.h"
 #include "ScreenImages.h"
 
 namespace {
@@ -237,54 +239,8 @@ TEST(ScreenImages, ALabelMovedByOneColumnIsCaught) {
 
 // ---- input places of the kinds table -----------------------------------------------------------------
 
-struct InputPlace {
-    int number;
-    int column;
-    int row;
-    std::u32string label;
-    int freeTo;  // the place is blank from `column` through this column
-};
-
-const std::vector<InputPlace> sharedPlaces = {
-    {1, 9, 5, U"ALiAS:", 39},     {2, 15, 6, U"ABRiViATiON:", 39}, {3, 13, 7, U"Real Name:", 39},
-    {4, 11, 8, U"Phone #:", 39},  {5, 14, 9, U"CiTY STaTE:", 39},  {7, 9, 14, U"Name:", 39},
-    {8, 12, 15, U"Phone #:", 39}, {9, 15, 16, U"# of Nodes:", 39}, {10, 12, 17, U"Storage:", 39},
-    {11, 11, 18, U"Affils:", 39},
-};
-
-std::vector<InputPlace> placesOf(ScreenImageId id) {
-    std::vector<InputPlace> places = sharedPlaces;
-    switch (id) {
-        case ScreenImageId::ArtistForm:
-            places.insert(places.end(), {{6, 22, 13, U"Do You Have a BBS?", 40},
-                                         {12, 59, 5, U"Years as artist:", 80},
-                                         {13, 45, 7, U"1.", 80},
-                                         {14, 45, 8, U"2.", 80}});
-            break;
-        case ScreenImageId::MusikForm:
-            places.insert(places.end(), {{6, 22, 13, U"Do You Have a BBS?", 40},
-                                         {12, 61, 5, U"Years as MUSiCiAN:", 80},
-                                         {13, 45, 7, U"1.", 80},
-                                         {14, 45, 8, U"2.", 80}});
-            break;
-        case ScreenImageId::CourierForm:
-            places.insert(places.end(), {{6, 22, 13, U"Do You Have a BBS?", 39},
-                                         {12, 60, 4, U"Years as COURiER:", 80},
-                                         {13, 45, 6, U"1.", 80},
-                                         {14, 45, 8, U"1.", 80},
-                                         {15, 45, 9, U"2.", 80}});
-            break;
-        case ScreenImageId::DistForm:
-            return {{1, 13, 5, U"BBS Name:", 39},     {2, 12, 6, U"Phone #:", 39},     {3, 15, 7, U"# of Nodes:", 39},
-                    {4, 12, 8, U"Storage:", 39},      {5, 13, 9, U"Affils:1.", 39},    {6, 13, 10, U"2.", 39},
-                    {7, 13, 11, U"Software:", 39},    {8, 11, 12, U"Nets:1.", 39},     {9, 11, 13, U"2.", 39},
-                    {10, 15, 14, U"# oF USERS:", 39}, {11, 14, 16, U"Supported:", 39}, {12, 48, 5, U"ALiAS:", 80},
-                    {13, 54, 6, U"ABRiViATiON:", 80}, {14, 52, 7, U"Real Name:", 80},  {15, 50, 8, U"Phone #:", 80},
-                    {16, 53, 9, U"CiTY STaTE:", 80}};
-        default: return {};
-    }
-    return places;
-}
+// The labels are plain ASCII: each character is its code page 437 byte.
+std::u32string widened(std::string_view text) { return {text.begin(), text.end()}; }
 
 int noteLinesOf(ScreenImageId id) {
     return id == ScreenImageId::CourierForm ? 5 : id == ScreenImageId::DistForm ? 4 : 6;
@@ -293,12 +249,12 @@ int noteLinesOf(ScreenImageId id) {
 TEST(ScreenImages, EachInputPlaceFollowsItsLabelAfterOneBlank) {
     for (const auto& picture : formPictures) {
         const ScreenImage& image = screenImageFor(picture.id);
-        for (const auto& place : placesOf(picture.id)) {
+        for (const auto& place : zorkat::testing::formInputPlacesOf(picture.id)) {
             SCOPED_TRACE(std::string(picture.name) + " question " + std::to_string(place.number));
             EXPECT_EQ(glyphAt(image, place.column - 1, place.row), ' ');
-            EXPECT_EQ(glyphAt(image, place.column - 2, place.row), byteOf(place.label.back()));
+            EXPECT_EQ(glyphAt(image, place.column - 2, place.row), byteOf(static_cast<char32_t>(place.label.back())));
             const int labelStart = place.column - 1 - static_cast<int>(place.label.size());
-            EXPECT_TRUE(misplacedTexts(image, {{labelStart, place.row, place.label}}).empty());
+            EXPECT_TRUE(misplacedTexts(image, {{labelStart, place.row, widened(place.label)}}).empty());
         }
     }
 }
@@ -306,7 +262,7 @@ TEST(ScreenImages, EachInputPlaceFollowsItsLabelAfterOneBlank) {
 TEST(ScreenImages, InputPlacesAndNoteLinesAreBlank) {
     for (const auto& picture : formPictures) {
         const ScreenImage& image = screenImageFor(picture.id);
-        for (const auto& place : placesOf(picture.id)) {
+        for (const auto& place : zorkat::testing::formInputPlacesOf(picture.id)) {
             for (int column = place.column; column <= place.freeTo; ++column) {
                 EXPECT_EQ(glyphAt(image, column, place.row), ' ')
                     << picture.name << " question " << place.number << ", column " << column;

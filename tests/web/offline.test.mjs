@@ -1,33 +1,23 @@
 // Installable and offline: the manifest names icons that exist, the service worker keeps the
 // page's files in a cache named after their hash, and a reload without a network shows the title.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launchBrowser, openProgram, startServer, waitFor, waitForTitle } from "./harness.mjs";
+import { openProgram, waitFor, waitForTitle } from "./harness.mjs";
+import { siteInBrowser } from "./site.mjs";
 
-let server;
-let origin;
-let chromium;
 
 // The service worker as a later deployment would have it: another cache name.
 let nextDeployment = false;
 const laterCache = "zorkat-app-ffffffffffffffff";
 
-before(async () => {
-  ({ server, origin } = await startServer({
-    rewrite: (file, data) => (nextDeployment && file.endsWith("sw.js")
-      ? Buffer.from(data.toString("utf8").replace(/zorkat-app-[0-9a-f]{16}/, laterCache)) : data),
-  }));
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
+const site = siteInBrowser({
+  rewrite: (file, data) => (nextDeployment && file.endsWith("sw.js")
+    ? Buffer.from(data.toString("utf8").replace(/zorkat-app-[0-9a-f]{16}/, laterCache)) : data),
 });
 
 test("the page installs and reloads without a network", async () => {
-  const { page, problems } = await openProgram(chromium.browser, origin);
+  const { page, problems } = await openProgram(site.chromium.browser, site.origin);
   await waitForTitle(page);
   const manifest = await page.evaluate(async () => {
     const link = document.querySelector('link[rel="manifest"]');

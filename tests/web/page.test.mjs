@@ -3,12 +3,13 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
 import {
-  downloaded, downloadsInto, launchBrowser, openProgram, repository, screenMismatches, screenRows,
-  startServer, typeKeys, waitFor,
+  downloaded, downloadsInto, openProgram, repository, screenMismatches, screenRows,
+  typeKeys, waitFor,
 } from "./harness.mjs";
+import { siteInBrowser } from "./site.mjs";
 
 const titleFrameTool =
   process.env.ZORKAT_TITLE_FRAME ?? path.join(repository, "build/default/tests/web/zorkat_title_frame");
@@ -29,19 +30,8 @@ function workedExampleFile(alias = "Zed") {
   return Buffer.from(file, "latin1");  // every byte above is one code page 437 byte
 }
 
-let server;
-let origin;
-let chromium;
 
-before(async () => {
-  ({ server, origin } = await startServer());
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const site = siteInBrowser();
 
 async function waitForTitle(page) {
   await waitFor("the title prompt", async () => (await screenRows(page))[23].includes(titlePrompt) || null);
@@ -49,7 +39,7 @@ async function waitForTitle(page) {
 
 test("the title shows cell by cell what the console model shows", async () => {
   const expected = JSON.parse(execFileSync(titleFrameTool, { encoding: "utf8" })).cells;
-  const { page, problems } = await openProgram(chromium.browser, origin);
+  const { page, problems } = await openProgram(site.chromium.browser, site.origin);
   await waitForTitle(page);
   assert.deepEqual((await screenMismatches(page, expected)).slice(0, 10), []);
   assert.ok(expected.some(([glyph, , , blinks]) => blinks && glyph !== ""), "the title has blinking text");
@@ -62,7 +52,7 @@ test("the title shows cell by cell what the console model shows", async () => {
 });
 
 test("the blinking prompt is shown and hidden in turn", async () => {
-  const { page } = await openProgram(chromium.browser, origin);
+  const { page } = await openProgram(site.chromium.browser, site.origin);
   await waitForTitle(page);
   const seen = new Set();
   const until = Date.now() + 4000;  // a few blink periods, with room for a loaded machine
@@ -75,8 +65,8 @@ test("the blinking prompt is shown and hidden in turn", async () => {
 });
 
 test("the worked example downloads ANSI.APP byte for byte and lists it", async () => {
-  const folder = await downloadsInto(chromium.browser);
-  const { page, problems } = await openProgram(chromium.browser, origin);
+  const folder = await downloadsInto(site.chromium.browser);
+  const { page, problems } = await openProgram(site.chromium.browser, site.origin);
   await waitForTitle(page);
   await typeKeys(page, `${toReview}Y`);
   const file = await downloaded(folder, "ANSI.APP");
@@ -98,8 +88,8 @@ test("the worked example downloads ANSI.APP byte for byte and lists it", async (
 });
 
 test("a correction through Change Which Number replaces one answer", async () => {
-  const folder = await downloadsInto(chromium.browser);
-  const { page } = await openProgram(chromium.browser, origin);
+  const folder = await downloadsInto(site.chromium.browser);
+  const { page } = await openProgram(site.chromium.browser, site.origin);
   await waitForTitle(page);
   await typeKeys(page, `${toReview}N`);
   await waitFor("the correction prompt", async () => (await screenRows(page))[22] === "Change Which Number:");
@@ -113,7 +103,7 @@ test("a correction through Change Which Number replaces one answer", async () =>
 });
 
 test("Ctrl-\\ breaks the program off as on a terminal", async () => {
-  const { page } = await openProgram(chromium.browser, origin);
+  const { page } = await openProgram(site.chromium.browser, site.origin);
   await waitForTitle(page);
   await typeKeys(page, "x");
   await waitFor("the menu", async () => (await screenRows(page)).some((row) => row.includes("ANSi ARTiST")));
@@ -125,7 +115,7 @@ test("Ctrl-\\ breaks the program off as on a terminal", async () => {
 });
 
 test("a browser without WebAssembly gets a clear message", async () => {
-  const { page } = await openProgram(chromium.browser, origin, { beforeLoad: () => delete window.WebAssembly });
+  const { page } = await openProgram(site.chromium.browser, site.origin, { beforeLoad: () => delete window.WebAssembly });
   const message = await page.$eval("#status", (status) => status.textContent);
   assert.match(message, /cannot run WebAssembly/);
   assert.equal(await page.$eval("#screen", (screen) => screen.hidden), true);

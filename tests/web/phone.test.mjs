@@ -2,25 +2,15 @@
 // 320 x 568. VGA is chosen alone with taps (the menu row, then Tag and Enter of the key row), its
 // form is answered as a phone keyboard types, and VGA.APP downloads.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
 import {
-  downloaded, downloadsInto, launchBrowser, openProgram, startServer, waitFor, waitForRow, waitForTitle,
+  downloaded, downloadsInto, openProgram, waitFor, waitForRow, waitForTitle,
 } from "./harness.mjs";
+import { siteInBrowser } from "./site.mjs";
 
-let server;
-let origin;
-let chromium;
 
-before(async () => {
-  ({ server, origin } = await startServer());
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const site = siteInBrowser();
 
 const answers = ["Zed", "ZD", "Jo", "", "Anytown", "No", "", "", "", "", "", "3", "None", "", "Hello", "", "", "", "", ""];
 
@@ -45,8 +35,8 @@ const highlightedRow = (page) => page.evaluate(() => {
 
 for (const [width, height, scale] of [[390, 844, 3], [320, 568, 2]]) {
   test(`on a ${width} x ${height} phone, VGA is chosen with taps, answered and downloaded`, async () => {
-    const folder = await downloadsInto(chromium.browser);
-    const { page, problems } = await openProgram(chromium.browser, origin, {
+    const folder = await downloadsInto(site.chromium.browser);
+    const { page, problems } = await openProgram(site.chromium.browser, site.origin, {
       viewport: { width, height, deviceScaleFactor: scale, isMobile: true, hasTouch: true },
       beforeLoad: () => { window.zorkatSent = []; },
     });

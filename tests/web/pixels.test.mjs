@@ -2,23 +2,13 @@
 // every cell the same size and twice as tall as wide, shown one to one (no CSS stretch or
 // resampling), and block and shade glyphs meet their neighbours without seams.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launchBrowser, openProgram, screenRows, startServer, waitFor } from "./harness.mjs";
+import { openProgram, screenRows, waitFor } from "./harness.mjs";
+import { siteInBrowser } from "./site.mjs";
 
-let server;
-let origin;
-let chromium;
 
-before(async () => {
-  ({ server, origin } = await startServer());
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const site = siteInBrowser();
 
 // What the browser shows of the screen (a screenshot, in device pixels) against the canvas's own
 // pixels, and the seams between neighbouring cells of the same block or shade glyph.
@@ -110,7 +100,7 @@ async function measure(page) {
 
 for (const [width, height, scale] of [[1280, 800, 1], [1920, 1080, 1], [1280, 800, 2]]) {
   test(`at ${width} x ${height}, pixel ratio ${scale}, the screen is crisp, unstretched and seamless`, async (t) => {
-    const { page, problems } = await openProgram(chromium.browser, origin, {
+    const { page, problems } = await openProgram(site.chromium.browser, site.origin, {
       viewport: { width, height, deviceScaleFactor: scale },
     });
     await waitFor("the title", async () => (await screenRows(page))[23].includes("Smash") || null);

@@ -2,32 +2,22 @@
 // first, characters the program cannot take are named, pastes arrive marked as pastes, and a page
 // that cannot load says what to do.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { pathToFileURL } from "node:url";
 import path from "node:path";
 
 import {
-  downloaded, downloadsInto, launchBrowser, openProgram, startServer, typeKeys, waitFor, waitForRow, waitForTitle, webDir,
+  downloaded, downloadsInto, openProgram, startServer, typeKeys, waitFor, waitForRow, waitForTitle, webDir,
 } from "./harness.mjs";
+import { siteInBrowser } from "./site.mjs";
 
-let server;
-let origin;
-let chromium;
 
-before(async () => {
-  ({ server, origin } = await startServer());
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const site = siteInBrowser();
 
 const focusedId = (page) => page.evaluate(() => document.activeElement?.id ?? "");
 
 test("a click anywhere on the page gives the keys back to the screen", async () => {
-  const { page } = await openProgram(chromium.browser, origin);
+  const { page } = await openProgram(site.chromium.browser, site.origin);
   await waitForTitle(page);
   for (const [x, y] of [[5, 5], [1000, 700], [512, 30]]) {  // margin, corner, the line of help
     await page.evaluate(() => document.activeElement.blur());
@@ -40,7 +30,7 @@ test("a click anywhere on the page gives the keys back to the screen", async () 
 });
 
 test("leaving asks first only while a form is open", async () => {
-  const { page } = await openProgram(chromium.browser, origin);
+  const { page } = await openProgram(site.chromium.browser, site.origin);
   const asks = () => page.evaluate(() => {
     const event = new Event("beforeunload", { cancelable: true });
     window.dispatchEvent(event);
@@ -71,7 +61,7 @@ test("leaving asks first only while a form is open", async () => {
 });
 
 test("a character code page 437 lacks is named beside the screen, the rest is typed, Alt-keys are dropped", async () => {
-  const { page } = await openProgram(chromium.browser, origin);
+  const { page } = await openProgram(site.chromium.browser, site.origin);
   await waitForTitle(page);
   await typeKeys(page, "x \r");
   await waitForRow(page, 5, "ALiAS");
@@ -91,7 +81,7 @@ test("a character code page 437 lacks is named beside the screen, the rest is ty
 });
 
 test("a paste is handed over between the paste markers and fills the answer", async () => {
-  const { page } = await openProgram(chromium.browser, origin, { beforeLoad: () => { window.zorkatSent = []; } });
+  const { page } = await openProgram(site.chromium.browser, site.origin, { beforeLoad: () => { window.zorkatSent = []; } });
   await waitForTitle(page);
   await typeKeys(page, "x \r");
   await waitForRow(page, 5, "ALiAS");
@@ -107,8 +97,8 @@ test("a paste is handed over between the paste markers and fills the answer", as
 });
 
 test("a paste never confirms: Y pasted at the review is dropped, Y typed confirms", async () => {
-  const folder = await downloadsInto(chromium.browser);
-  const { page } = await openProgram(chromium.browser, origin);
+  const folder = await downloadsInto(site.chromium.browser);
+  const { page } = await openProgram(site.chromium.browser, site.origin);
   await waitForTitle(page);
   await typeKeys(page, "x \rZed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\r");
   await waitFor("the review", () => page.evaluate(() => window.zorkatPage.rowText(1, false).startsWith("1 ALiAS: Zed")));
@@ -129,7 +119,7 @@ test("a paste never confirms: Y pasted at the review is dropped, Y typed confirm
 });
 
 test("opened as a file, the page says how to serve it", async () => {
-  const page = await chromium.browser.newPage();
+  const page = await site.chromium.browser.newPage();
   await page.goto(pathToFileURL(path.join(webDir, "index.html")).href);
   const message = await page.$eval("#status", (element) => element.textContent);
   assert.match(message, /must come from a web server.*scripts\/serve-web/);
@@ -140,7 +130,7 @@ test("opened as a file, the page says how to serve it", async () => {
 test("scripts served with the wrong type get a message naming the right one", async () => {
   const wrong = await startServer({ typeOf: (file) => (file.endsWith(".js") ? "text/plain" : undefined) });
   try {
-    const page = await chromium.browser.newPage();
+    const page = await site.chromium.browser.newPage();
     await page.goto(`${wrong.origin}/`);
     const message = await waitFor("the message", () =>
       page.$eval("#status", (element) => (element.className === "problem" ? element.textContent : null)));

@@ -2,23 +2,13 @@
 // prompt, the highlighted kind and its tag, each question and the typed answer, and the file
 // written. Read here from the browser's accessibility tree, as assistive technology reads it.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launchBrowser, openProgram, startServer, typeKeys, waitFor, waitForRow, waitForTitle } from "./harness.mjs";
+import { openProgram, typeKeys, waitFor, waitForRow, waitForTitle } from "./harness.mjs";
+import { siteInBrowser } from "./site.mjs";
 
-let server;
-let origin;
-let chromium;
 
-before(async () => {
-  ({ server, origin } = await startServer());
-  chromium = await launchBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const site = siteInBrowser();
 
 // The lines of the live region as the accessibility tree has them.
 async function spoken(page) {
@@ -36,7 +26,7 @@ async function hears(page, text) {
 }
 
 test("the live region speaks the prompt, the menu, questions, answers and the file written", async () => {
-  const { page } = await openProgram(chromium.browser, origin);
+  const { page } = await openProgram(site.chromium.browser, site.origin);
   await waitForTitle(page);
   await hears(page, ">Smash any key to continue<");
   await typeKeys(page, "x");
