@@ -2,7 +2,9 @@
 // Runs a program with standard input, output and error on pipes, as a door host without a terminal
 // does: in a session of its own (no controlling terminal), with the input written at once and then
 // ended. POSIX only.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,5 +26,11 @@ struct PipeProgram {
 };
 
 PipeRun runThroughPipes(const PipeProgram& program, const std::string& input);
+
+// Starts `program` the same way with nothing typed and standard input left open, after `setUp` has
+// run in the child (to take descriptors away, set limits ...). The exit status (or 128 + the signal
+// that ended it), or nothing if it was still running after `patience`; it is killed then.
+std::optional<int> exitStatusWithin(const PipeProgram& program, const std::function<void()>& setUp,
+                                    std::chrono::milliseconds patience);
 
 }  // namespace zorkat::testing

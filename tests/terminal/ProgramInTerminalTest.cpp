@@ -623,37 +623,9 @@ TEST(ProgramWithoutTerminal, ReadsKeysFromPipedInputAndWritesTheSameOutput) {
     EXPECT_TRUE(run.output.ends_with("\x1b[?1049l"));
 }
 
-// Runs the program with `setUp` applied to the child first; nothing is typed and standard input
-// stays open. The exit status, or nothing if it was still running after `patience`.
+// The program with nothing typed and standard input left open, after `setUp` in the child.
 std::optional<int> exitStatusWithin(const std::function<void()>& setUp, std::chrono::seconds patience) {
-    std::array<int, 2> keys{};
-    if (pipe(keys.data()) != 0) return std::nullopt;
-    const std::string& locale = utf8Locale();
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(keys[0], 0);
-        close(keys[0]);
-        close(keys[1]);
-        setsid();
-        setenv("LC_ALL", locale.c_str(), 1);
-        setUp();
-        execl(ZORKAT_APP_PATH, ZORKAT_APP_PATH, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(keys[0]);
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    int status = 0;
-    pid_t ended = 0;
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-        usleep(10000);
-    }
-    close(keys[1]);
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        return std::nullopt;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exitStatusWithin(PipeProgram{{ZORKAT_APP_PATH}, {}, utf8Locale()}, setUp, patience);
 }
 
 TEST(ProgramWithoutTerminal, OutputNobodyReadsEndsItLikeAHangUp) {
