@@ -18,25 +18,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ChildProcess.h"
+
 namespace zorkat::testing {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::vector<char*> argumentVector(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    return argv;
-}
-
-int statusOf(int waited) {
-    if (WIFEXITED(waited)) return WEXITSTATUS(waited);
-    if (WIFSIGNALED(waited)) return 128 + WTERMSIG(waited);
-    return -1;
-}
 
 int waitForChild(pid_t child) {
     int waited = 0;
@@ -72,7 +61,7 @@ std::vector<pid_t> processesWhere(Matches matches) {
 Finished runCommand(const std::vector<std::string>& command) {
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-    std::vector<char*> argv = argumentVector(command);
+    std::vector<char*> argv = pointersTo(command);
     const pid_t child = fork();
     if (child == 0) {
         const int input = open("/dev/null", O_RDONLY);
@@ -209,7 +198,7 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 }
 
 Daemon::Daemon(const std::vector<std::string>& command, const fs::path& log) : log_(log) {
-    std::vector<char*> argv = argumentVector(command);
+    std::vector<char*> argv = pointersTo(command);
     const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (logFd < 0) throw std::runtime_error("cannot create " + log.string());
     pid_ = fork();

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ChildProcess.h"
+
 namespace zorkat::testing {
 
 namespace {
@@ -22,14 +24,10 @@ namespace {
     unsetenv("LC_ALL");
     if (program.locale) setenv("LC_ALL", program.locale->c_str(), 1);
     for (const auto& [name, value] : program.environment) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv;
-    for (const auto& a : program.command) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = pointersTo(program.command);
     execv(argv[0], argv.data());
     _exit(127);
 }
-
-int statusOf(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus); }
 
 }  // namespace
 

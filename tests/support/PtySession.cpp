@@ -14,6 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ChildProcess.h"
+
 extern char** environ;
 
 namespace zorkat::testing {
@@ -35,20 +37,6 @@ std::vector<std::string> environmentFor(const PtyProgram& program) {
     if (!program.locale.empty()) env.emplace_back("LC_ALL=" + program.locale);
     if (program.colorterm) env.emplace_back("COLORTERM=" + *program.colorterm);
     return env;
-}
-
-// argv or envp for execve: pointers into `strings`, ended by a null pointer.
-std::vector<char*> pointersTo(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (auto& s : strings) pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-int statusOf(int waitStatus) {
-    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
-    return -1;
 }
 
 void closeOnExec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
