@@ -103,6 +103,9 @@ public:
     // Whether the screen can show the frame at all (a too-small one shows a notice instead): while
     // it cannot, the blink changes nothing there.
     void setFrameShown(bool shown) { frameShown_ = shown; }
+    // The edge shows blinking cells itself (their attribute says which), so a blink phase needs no
+    // paint: the core does not wake it for one.
+    void setEdgeBlinks(bool blinks) { edgeBlinks_ = blinks; }
 
     // --- what to do ---
     // The next step at `now`. A paint or bell it answers counts as done.
@@ -121,7 +124,7 @@ public:
     [[nodiscard]] Cursor cursor() const { return cursor_; }
 
 private:
-    [[nodiscard]] bool blinkMatters() const { return frameShown_ && frameBlinks_; }
+    [[nodiscard]] bool blinkMatters() const { return frameShown_ && frameBlinks_ && !edgeBlinks_; }
 
     TypedKeys keys_;
     std::deque<Key> wholeKeys_;  // from receiveKey(), ahead of the bytes' keys
@@ -139,6 +142,7 @@ private:
     bool frameBlinks_ = false;  // a visible glyph blinks, so the blink phase changes what shows
     bool frameBlank_ = true;
     bool frameShown_ = true;
+    bool edgeBlinks_ = false;
     bool paintedBlinkShown_ = true;
     std::optional<Clock::time_point> settledAt_;  // after a resize: no paint before
     bool outputWaiting_ = false;

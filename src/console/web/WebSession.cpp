@@ -9,9 +9,7 @@ namespace zorkat::web {
 
 WebSession::WebSession()
     : core_(terminal::KeyDecoderOptions{.utf8 = true, .quitByte = 0x1C}, breakRequest()) {  // Ctrl-\, as on a terminal
-    // The page blinks the blinking cells itself (their attribute says which), so a blink phase
-    // changes nothing the module has to paint: the core need not wake it for one.
-    core_.setFrameShown(false);
+    core_.setEdgeBlinks(true);  // the page's own timer blinks the blinking cells
 }
 
 std::optional<Key> WebSession::waitForKey() {
