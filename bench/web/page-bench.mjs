@@ -3,7 +3,9 @@
 // baseline.html), and for the idle title with the page as it was before it drew its own screen
 // (xterm.js with WebGL, rewriting the blinking prompt at every phase). Prints a Markdown section;
 // with --write it replaces the browser section of docs/performance.md.
-//   node bench/web/page-bench.mjs [--loads N] [--idle SECONDS] [--write]
+// The idle title is measured in turns with the plain page, each alone in the browser, --idle-rounds
+// times (default 3), and the medians compared.
+//   node bench/web/page-bench.mjs [--loads N] [--idle SECONDS] [--idle-rounds N] [--idle-only] [--write]
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -18,6 +20,9 @@ const argument = (name, fallback) => {
 };
 const loads = argument("--loads", 9);
 const idleSeconds = argument("--idle", 10);
+const idleRounds = argument("--idle-rounds", 3);
+// Only the idle title (and no --write): a quick look while working on it.
+const idleOnly = process.argv.includes("--idle-only");
 const titleFrameTool =
   process.env.ZORKAT_TITLE_FRAME ?? path.join(repository, "build/default/tests/web/zorkat_title_frame");
 const recording = JSON.parse(execFileSync(titleFrameTool, ["--bytes"], { encoding: "utf8" }));
@@ -76,14 +81,14 @@ const programLoads = [];
 const baselineLoads = [];
 let programFiles = [];
 let baselineFiles = [];
-let programIdle = 0;
+const programIdles = [];
+const baselineIdles = [];
 let todayIdle = 0;
-let baselineIdle = 0;
 let chromiumVersion = "";
 try {
   chromiumVersion = (await chromium.browser.version()).replace(/^(Headless)?Chrome\//, "");
   // One warm-up of each, then loads in turns so that both see the same machine.
-  for (let round = 0; round <= loads; ++round) {
+  for (let round = 0; round <= (idleOnly ? -1 : loads); ++round) {
     const program = await loadTitle(chromium.browser, `${origin}/`, { program: true });
     await program.page.close();
     const baseline = await loadTitle(chromium.browser, `${origin}/bench/baseline.html`, { program: false });
@@ -94,16 +99,19 @@ try {
     programLoads.push(program.painted);
     baselineLoads.push(baseline.painted);
   }
-  // Each page alone in the browser while it idles on the title.
-  for (const [url, program, store] of [
-    [`${origin}/`, true, (ms) => { programIdle = ms; }],
-    [`${origin}/bench/baseline.html?today`, false, (ms) => { todayIdle = ms; }],
-    [`${origin}/bench/baseline.html`, false, (ms) => { baselineIdle = ms; }],
-  ]) {
+  // Each page alone in the browser while it idles on the title: the program's page and the plain
+  // page in turns, then the page before once.
+  const idle = async (url, program) => {
     const { page } = await loadTitle(chromium.browser, url, { program });
-    store(await idleCost(page, idleSeconds));
+    const cost = await idleCost(page, idleSeconds);
     await page.close();
+    return cost;
+  };
+  for (let round = 0; round < idleRounds; ++round) {
+    programIdles.push(await idle(`${origin}/`, true));
+    baselineIdles.push(await idle(`${origin}/bench/baseline.html`, false));
   }
+  if (!idleOnly) todayIdle = await idle(`${origin}/bench/baseline.html?today`, false);
 } finally {
   await chromium.close();
   server.close();
@@ -117,8 +125,17 @@ const programWeight = weigh(programFiles);
 const baselineWeight = weigh(baselineFiles);
 const total = (weights) => weights.reduce((sum, file) => sum + file.gzip, 0);
 
+const programIdle = median(programIdles);
+const baselineIdle = median(baselineIdles);
 const ms = (value) => `${value.toFixed(value < 10 ? 2 : 1)} ms`;
 const ratio = (a, b) => (a / b).toFixed(2);
+if (idleOnly) {
+  const list = (values) => values.map((value) => value.toFixed(1)).join(", ");
+  process.stdout.write(`Main-thread time in ${idleSeconds} s on the idle title: zorkat-app ${list(programIdles)} ms, ` +
+    `plain xterm.js page ${list(baselineIdles)} ms; medians ${ms(programIdle)} / ${ms(baselineIdle)} = ` +
+    `${(programIdle / baselineIdle).toFixed(2)}\n`);
+  process.exit(0);
+}
 const bytesP = total(programWeight);
 const bytesB = total(baselineWeight);
 const loadP = median(programLoads);
@@ -135,9 +152,10 @@ The baseline is a plain xterm.js page (bench/web/baseline.html: xterm.js ${JSON.
 |---|---:|---:|---:|---:|
 | Transferred bytes, gzip -9 (every file the first visit fetches) | ${bytesP} | ${bytesB} | ${ratio(bytesP, bytesB)} | ≤ 1.0 |
 | Navigation to the complete title, painted (median of ${loads}) | ${ms(loadP)} | ${ms(loadB)} | ${ratio(loadP, loadB)} | ≤ 1.0 |
-| Main-thread time in ${idleSeconds} s on the idle title, against the page before | ${ms(programIdle)} | ${ms(todayIdle)} | ${ratio(programIdle, todayIdle)} | ≤ 0.1 |
+| Main-thread time in ${idleSeconds} s on the idle title (median of ${idleRounds}, in turns) | ${ms(programIdle)} | ${ms(baselineIdle)} | ${ratio(programIdle, baselineIdle)} | ≤ 5 |
+| The same, against the page before | ${ms(programIdle)} | ${ms(todayIdle)} | ${ratio(programIdle, todayIdle)} | ≤ 0.1 |
 
-"Painted" is the start of the animation frame after the title was in place (for xterm.js: parsed). Main-thread time is Chromium's TaskDuration while the page shows the title, from one second after it was painted. The plain baseline page, which neither blinks nor redraws, spends ${ms(baselineIdle)} in the same ${idleSeconds} s (its cursor's blink timer).
+"Painted" is the start of the animation frame after the title was in place (for xterm.js: parsed). Main-thread time is Chromium's TaskDuration while the page shows the title, from one second after it was painted. The plain baseline page neither blinks its prompt nor redraws; its cursor blinks by xterm.js's timer. The program's page blinks its prompt and cursor on a layer that the compositor animates. Each idle figure: zorkat-app ${programIdles.map((v) => v.toFixed(1)).join(", ")} ms; the plain page ${baselineIdles.map((v) => v.toFixed(1)).join(", ")} ms.
 
 Files the first visit fetches (bytes, and gzip -9 as a server compressing on the fly sends them):
 
