@@ -9,7 +9,7 @@ import path from "node:path";
 import { test } from "node:test";
 
 import {
-  downloaded, downloadsInto, openProgram, waitFor, waitForRow, waitForTitle,
+  downloaded, downloadsInto, openProgram, typeKeys, waitFor, waitForRow, waitForTitle,
 } from "./harness.mjs";
 import { siteInBrowser } from "./site.mjs";
 
@@ -343,3 +343,27 @@ for (const how of ["the page", "the visual viewport"]) {
     await page.close();
   });
 }
+
+// Form after form of the same kind (the phone view redrawn all the while): the page's DOM nodes,
+// counted by the browser after a garbage collection, stay as many as after the first.
+test("form cycles leave no DOM nodes behind", async () => {
+  const { page, problems } = await openProgram(site.chromium.browser, site.origin, {
+    viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  });
+  const session = await page.createCDPSession();
+  await waitForTitle(page);
+  await typeKeys(page, "x");
+  await waitForRow(page, 15, "VGA ARTiST");
+  const nodes = [];
+  for (let cycle = 0; cycle < 4; ++cycle) {
+    await typeKeys(page, ` \u2191\r${"Zed\r".repeat(20)}`);  // ANSi tagged (Space moves down: Up again), 20 answers
+    await waitFor("the review", () => page.evaluate(() => window.zorkatPage.rowText(22, false).includes("(Y/N)")));
+    await typeKeys(page, "Y");
+    await waitFor("the menu", () => page.evaluate(() => window.zorkatPage.progress.onMenu));
+    await session.send("HeapProfiler.collectGarbage");
+    nodes.push((await session.send("Memory.getDOMCounters")).nodes);
+  }
+  assert.deepEqual(nodes.slice(1), [nodes[0], nodes[0], nodes[0]], `DOM nodes after each cycle: ${nodes}`);
+  assert.deepEqual(problems, []);
+  await page.close();
+});

@@ -108,6 +108,8 @@ for (const [width, height, scale, phone] of [[1280, 800, 1], [1920, 1080, 1], [1
       viewport: { width, height, deviceScaleFactor: scale, isMobile: !!phone, hasTouch: !!phone },
     });
     await waitFor("the title", async () => (await screenRows(page))[23].includes("Smash") || null);
+    // The phone view only where the screen's text is too small to read.
+    assert.equal(await page.evaluate(() => document.getElementById("reader").hidden), !phone);
     const m = await measure(page);
     t.diagnostic(`cells ${m.cellWidth} x ${m.cellHeight} device pixels, screen ${m.canvasWidth} x ${m.canvasHeight}; ` +
       `shown ${m.width * m.scale} x ${m.height * m.scale} at (${m.left * m.scale}, ${m.top * m.scale}); ` +
