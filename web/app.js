@@ -186,7 +186,8 @@ screen.onChange(fitReader);
 // answer being typed is not under the keyboard. Not when the page is pinch-zoomed.
 function fitVisibleArea() {
   const view = window.visualViewport;
-  const covered = view && Math.abs(view.scale - 1) < 0.01 && window.innerHeight - view.height >= 1;
+  // (The root's clientHeight is the layout viewport's height, which a covering keyboard leaves.)
+  const covered = view && Math.abs(view.scale - 1) < 0.01 && document.documentElement.clientHeight - view.height >= 1;
   document.body.style.height = covered ? `${view.height}px` : "";
   document.body.style.position = covered ? "relative" : "";
   document.body.style.top = covered && view.offsetTop ? `${view.offsetTop}px` : "";
