@@ -7,8 +7,9 @@ import { Speech } from "./speech.js";
 
 const screenBox = document.getElementById("screen");
 const canvas = document.getElementById("screen-canvas");
-const zoomCanvas = document.getElementById("zoom");
-const zoomToggle = document.getElementById("zoom-toggle");
+const readerBox = document.getElementById("reader");
+const readerCanvas = document.getElementById("reader-canvas");
+const breakKey = document.getElementById("break-key");
 const field = document.getElementById("keys");
 const notice = document.getElementById("notice");
 const keyRow = document.getElementById("key-row");
@@ -22,10 +23,9 @@ const trace = Array.isArray(window.zorkatTrace) ? window.zorkatTrace : null;
 // The menu's rows of kinds, and how the program marks the one under the highlight (light cyan on
 // red). The menu keeps columns 7 to 54 of its rows to itself.
 const menu = { firstRow: 14, lastRow: 19, firstColumn: 7, lastColumn: 54, titleColumn: 30, highlight: 0x4b };
-// Text on the screen should be at least this high (CSS pixels) to be read on a phone; below it the
-// zoomed view of the cursor's row is shown, two rows above and below it and 40 columns wide.
+// Text on the screen should be at least this high (CSS pixels, a cell's height) to be read on a
+// phone; below it the phone view shows what is to be read at that size or larger.
 const readableCellHeight = 12;
-const zoom = { columns: 40, rows: 3, scale: 2 };
 
 function showProblem(text) {
   statusLine.textContent = text;
@@ -101,36 +101,99 @@ window.addEventListener("beforeunload", (event) => {
   event.returnValue = "";
 });
 
-// The zoomed view: the cursor's row and its neighbours, 40 columns around the cursor, twice the
-// size, copied from the screen's pixels without smoothing.
-let zoomWanted = null;  // null: shown when the screen's text is too small to read
-let zoomNeeded = false;
-const zoomShown = () => zoomWanted ?? zoomNeeded;
-function drawZoom() {
-  if (zoomCanvas.hidden) return;
-  const { cellWidth, cellHeight } = screen;
-  const left = Math.min(Math.max(screen.cursor.column - 1 - zoom.columns / 2, 0), columns - zoom.columns);
-  const top = Math.min(Math.max(screen.cursor.row - 2, 0), rows - zoom.rows);
-  const context = zoomCanvas.getContext("2d", { alpha: false });
-  context.imageSmoothingEnabled = false;
-  context.drawImage(canvas, left * cellWidth, top * cellHeight, zoom.columns * cellWidth, zoom.rows * cellHeight,
-    0, 0, zoomCanvas.width, zoomCanvas.height);
-  const box = screen.blinkBox;  // blinking glyphs and the cursor, as they show now
-  if (box) {
-    context.drawImage(screen.blinkLayer, ((box.left - left) * cellWidth) * zoom.scale, ((box.top - top) * cellHeight) * zoom.scale,
-      screen.blinkLayer.width * zoom.scale, screen.blinkLayer.height * zoom.scale);
-  }
-}
-screen.afterPaint = drawZoom;
-
-// Moves `element` by less than a device pixel so that its pixels land on the device's own.
+// Moves `element` (positioned relative) by less than a device pixel so that its pixels land on
+// the device's own. A layout offset, not a transform: the browser rounds a box's place to device
+// pixels when it paints, and a fractional transform on top of that resamples the pixels.
 function alignToDevicePixels(element, scale) {
-  element.style.transform = "";
+  element.style.left = "";
+  element.style.top = "";
   const box = element.getBoundingClientRect();
   const dx = (Math.round(box.left * scale) - box.left * scale) / scale;
   const dy = (Math.round(box.top * scale) - box.top * scale) / scale;
-  if (dx || dy) element.style.transform = `translate(${dx}px, ${dy}px)`;
+  if (dx) element.style.left = `${dx}px`;
+  if (dy) element.style.top = `${dy}px`;
 }
+
+// The phone view: where the screen's text is too small to read, the part of the screen the
+// candidate must read now is shown again under it, at least readableCellHeight high: the menu's
+// rows; at the review, its rows; otherwise the text block the cursor is in (the question with its
+// box, the title's prompt). The parts are found on the screen, so every kind's form is shown the
+// same way. It follows each change and keeps the cursor in sight, scrolling where the part is
+// larger than the room left.
+const reader = screen.addPicture(readerCanvas);
+const readerGap = 4;  // CSS pixels between the map and the view
+const readerLeastRows = 6;  // the room the map leaves the view: six rows at the least readable size
+const formBlockRows = 4;  // rows of the cursor's block at most above and below the cursor's row
+const blankIn = (row, left, right) => screen.rowText(row, false).slice(left - 1, right).trim() === "";
+// The review numbers its rows from the top: "1 ALiAS: Zed", "2 ABBREViATiON: ZD", ...
+const reviewShown = () => [1, 2, 3].every((row) => screen.rowText(row, false).startsWith(`${row} `));
+
+function readerArea() {
+  if (highlightedMenuRow()) return { top: menu.firstRow, bottom: menu.lastRow, left: menu.firstColumn, right: menu.lastColumn };
+  const { row, column } = screen.cursor;
+  if (reviewShown()) {
+    let bottom = rows;
+    while (bottom > row && blankIn(bottom, 1, columns)) --bottom;
+    let right = 1;
+    for (let r = 1; r <= bottom; ++r) right = Math.max(right, screen.rowText(r, false).trimEnd().length);
+    return { top: 1, bottom, left: 1, right: Math.max(right, column) };
+  }
+  // Back from the cursor over the prompt's words (single blanks between them) to where two blanks
+  // stand; from the cell before it (a box's edge), the half of the screen's width.
+  const line = screen.rowText(row, false);
+  let start = Math.min(column - 1, columns - 1);
+  while (start > 1 && !(line[start - 1] === " " && line[start - 2] === " ")) --start;
+  const width = columns / 2;
+  let left = Math.max(1, start);
+  if (column + 1 > left + width - 1) left = column + 2 - width;
+  left = Math.max(1, Math.min(left, columns - width + 1));
+  const right = left + width - 1;
+  let top = row;
+  let bottom = row;
+  while (top > 1 && row - top < formBlockRows && !blankIn(top - 1, left, right)) --top;
+  while (bottom < rows && bottom - row < formBlockRows && !blankIn(bottom + 1, left, right)) ++bottom;
+  return { top, bottom, left, right };
+}
+
+function fitReader() {
+  if (readerBox.hidden || !screen.painted) return;
+  const scale = window.devicePixelRatio || 1;
+  const area = readerArea();
+  const room = Math.max(0, screenBox.clientHeight - canvas.getBoundingClientRect().height - readerGap);
+  const smallest = Math.ceil((readableCellHeight * scale) / 2);
+  const cellWidth = Math.max(smallest, cellWidthFor(Math.floor(screenBox.clientWidth * scale), Math.floor(room * scale),
+    area.bottom - area.top + 1, area.right - area.left + 1));
+  reader.show(area, cellWidth, scale);
+  readerBox.style.maxHeight = `${room}px`;
+  alignToDevicePixels(readerBox, scale);
+  reader.moved();
+  // The cursor in sight.
+  const { row, column } = screen.cursor;
+  if (row < area.top || row > area.bottom || column < area.left || column > area.right) return;
+  const cellTop = ((row - area.top) * reader.cellHeight) / scale;
+  const cellBottom = cellTop + reader.cellHeight / scale;
+  if (cellTop < readerBox.scrollTop) readerBox.scrollTop = cellTop;
+  else if (cellBottom > readerBox.scrollTop + readerBox.clientHeight) readerBox.scrollTop = cellBottom - readerBox.clientHeight;
+  const cellLeft = ((column - area.left) * reader.cellWidth) / scale;
+  const cellRight = cellLeft + reader.cellWidth / scale;
+  if (cellLeft < readerBox.scrollLeft) readerBox.scrollLeft = cellLeft;
+  else if (cellRight > readerBox.scrollLeft + readerBox.clientWidth) readerBox.scrollLeft = cellRight - readerBox.clientWidth;
+}
+screen.onChange(fitReader);
+
+// A soft keyboard that covers the page without making it shorter (only the visual viewport
+// shrinks, as in Safari): the page is laid out in the part still visible, so the view of the
+// answer being typed is not under the keyboard. Not when the page is pinch-zoomed.
+function fitVisibleArea() {
+  const view = window.visualViewport;
+  // (The root's clientHeight is the layout viewport's height, which a covering keyboard leaves.)
+  const covered = view && Math.abs(view.scale - 1) < 0.01 && document.documentElement.clientHeight - view.height >= 1;
+  document.body.style.height = covered ? `${view.height}px` : "";
+  document.body.style.position = covered ? "relative" : "";
+  document.body.style.top = covered && view.offsetTop ? `${view.offsetTop}px` : "";
+}
+window.visualViewport?.addEventListener("resize", fitVisibleArea);
+window.visualViewport?.addEventListener("scroll", fitVisibleArea);
 
 function fitScreen() {
   const scale = window.devicePixelRatio || 1;
@@ -139,22 +202,18 @@ function fitScreen() {
   if (width === 0 || height === 0) return;
   const deviceWidth = Math.floor(width * scale);
   let cellWidth = cellWidthFor(deviceWidth, Math.floor(height * scale), rows);
-  zoomNeeded = (2 * cellWidth) / scale < readableCellHeight;
-  const withZoom = zoomShown();
-  if (withZoom) cellWidth = cellWidthFor(deviceWidth, Math.floor((height - 4) * scale), rows + zoom.rows * zoom.scale);
-  screen.fit(cellWidth, scale);
-  zoomCanvas.hidden = !withZoom;
-  zoomToggle.setAttribute("aria-pressed", String(withZoom));
-  if (withZoom) {
-    zoomCanvas.width = zoom.columns * zoom.scale * screen.cellWidth;
-    zoomCanvas.height = zoom.rows * zoom.scale * screen.cellHeight;
-    zoomCanvas.style.width = `${zoomCanvas.width / scale}px`;
-    zoomCanvas.style.height = `${zoomCanvas.height / scale}px`;
-    alignToDevicePixels(zoomCanvas, scale);
-    drawZoom();
+  const readerShown = (2 * cellWidth) / scale < readableCellHeight;
+  // With the phone view the screen stays whole above it as its map, leaving the view room for
+  // a few rows at least.
+  if (readerShown) {
+    const viewRoom = readerLeastRows * readableCellHeight + readerGap;
+    cellWidth = cellWidthFor(deviceWidth, Math.floor(Math.max(height / 3, height - viewRoom) * scale), rows);
   }
+  screen.fit(cellWidth, scale);
+  readerBox.hidden = !readerShown;
   alignToDevicePixels(canvas, scale);
   screen.moved();
+  fitReader();
 }
 
 // The keyboard: bytes of one input event a piece wait here until the program takes them.
@@ -185,15 +244,43 @@ function lacked(characters) {
 }
 attachKeyboard(field, send, lacked);
 
-// A tap on a kind of the menu moves the highlight there with as many Up or Down keys.
-function tapOnScreen(event) {
+// A tap on a kind of the menu, on the screen or in the phone view, moves the highlight there with
+// as many Up or Down keys.
+function tapOn(picture, event) {
   const row = highlightedMenuRow();
-  const cell = screen.cellAt(event.clientX, event.clientY);
+  const cell = picture.cellAt(event.clientX, event.clientY);
   if (!row || !cell || cell.row < menu.firstRow || cell.row > menu.lastRow) return;
   const steps = cell.row - row;
   if (steps !== 0) send((steps > 0 ? "\x1b[B" : "\x1b[A").repeat(Math.abs(steps)));
 }
-canvas.addEventListener("click", tapOnScreen);
+canvas.addEventListener("click", (event) => tapOn(screen.picture, event));
+readerCanvas.addEventListener("click", (event) => tapOn(reader, event));
+
+// The on-screen Break, a finger's width from Backspace, asks first: the first tap turns it into
+// "Sure?" for a few seconds, and only a second tap then breaks off. (Ctrl-\\ from a keyboard
+// breaks at once.)
+const breakConfirmMs = 4000;
+let breakArmed = 0;
+function breakTapped() {
+  if (breakArmed) {
+    disarmBreak();
+    send(breakKey.dataset.keys);
+    return;
+  }
+  breakKey.textContent = "Sure?";
+  breakKey.setAttribute("aria-label", "Break off: tap again to confirm");
+  breakKey.classList.add("armed");
+  statusLine.textContent = "Tap Sure? to break off the program: forms not yet written are lost.";
+  breakArmed = setTimeout(disarmBreak, breakConfirmMs);
+}
+function disarmBreak() {
+  clearTimeout(breakArmed);
+  breakArmed = 0;
+  breakKey.textContent = "Break";
+  breakKey.removeAttribute("aria-label");
+  breakKey.classList.remove("armed");
+  if (!progress.ended) statusLine.textContent = "";
+}
 
 // The key row sends what the keyboard's key would, and leaves the focus (and a phone's keyboard)
 // where it was.
@@ -201,12 +288,8 @@ keyRow.addEventListener("pointerdown", (event) => event.preventDefault());
 keyRow.addEventListener("click", (event) => {
   const button = event.target.closest("button");
   if (!button) return;
-  if (button === zoomToggle) {
-    zoomWanted = !zoomShown();
-    fitScreen();
-  } else {
-    send(button.dataset.keys);
-  }
+  if (button === breakKey) breakTapped();
+  else send(button.dataset.keys);
   if (!progress.ended) field.focus({ preventScroll: true });
 });
 
@@ -279,6 +362,7 @@ function start() {
     ended,
   };
   window.zorkatPage = { screen, files, exitStatus: null, progress, rowText: (row, asShown) => screen.rowText(row, asShown) };
+  window.zorkatPage.reader = reader;  // the phone view's picture, for the tests
 
   statusLine.textContent = "";
   field.focus({ preventScroll: true });

@@ -3,7 +3,9 @@
 // baseline.html), and for the idle title with the page as it was before it drew its own screen
 // (xterm.js with WebGL, rewriting the blinking prompt at every phase). Prints a Markdown section;
 // with --write it replaces the browser section of docs/performance.md.
-//   node bench/web/page-bench.mjs [--loads N] [--idle SECONDS] [--write]
+// The idle title is measured in turns with the plain page, each alone in the browser, --idle-rounds
+// times (default 3), and the medians compared.
+//   node bench/web/page-bench.mjs [--loads N] [--idle SECONDS] [--idle-rounds N] [--idle-only] [--write]
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -18,6 +20,9 @@ const argument = (name, fallback) => {
 };
 const loads = argument("--loads", 9);
 const idleSeconds = argument("--idle", 10);
+const idleRounds = argument("--idle-rounds", 3);
+// Only the idle title (and no --write): a quick look while working on it.
+const idleOnly = process.argv.includes("--idle-only");
 const titleFrameTool =
   process.env.ZORKAT_TITLE_FRAME ?? path.join(repository, "build/default/tests/web/zorkat_title_frame");
 const recording = JSON.parse(execFileSync(titleFrameTool, ["--bytes"], { encoding: "utf8" }));
@@ -39,9 +44,13 @@ const gzipSize = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).le
 
 // Opens `url` on a first visit (no cache, no service worker) and answers when the title was painted
 // (milliseconds from navigation) and which files were fetched.
-async function loadTitle(browser, url, { program }) {
+const desktop = { width: 1024, height: 720 };
+// A phone in portrait, where the page shows the phone view too (its blink layer as well).
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+async function loadTitle(browser, url, { program, viewport = desktop }) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1024, height: 720 });
+  await page.setViewport(viewport);
   await page.setCacheEnabled(false);
   await page.setBypassServiceWorker(true);
   const fetched = new Set();
@@ -76,14 +85,16 @@ const programLoads = [];
 const baselineLoads = [];
 let programFiles = [];
 let baselineFiles = [];
-let programIdle = 0;
+const programIdles = [];
+const baselineIdles = [];
+const phoneIdles = [];
+const phoneBaselineIdles = [];
 let todayIdle = 0;
-let baselineIdle = 0;
 let chromiumVersion = "";
 try {
   chromiumVersion = (await chromium.browser.version()).replace(/^(Headless)?Chrome\//, "");
   // One warm-up of each, then loads in turns so that both see the same machine.
-  for (let round = 0; round <= loads; ++round) {
+  for (let round = 0; round <= (idleOnly ? -1 : loads); ++round) {
     const program = await loadTitle(chromium.browser, `${origin}/`, { program: true });
     await program.page.close();
     const baseline = await loadTitle(chromium.browser, `${origin}/bench/baseline.html`, { program: false });
@@ -94,16 +105,21 @@ try {
     programLoads.push(program.painted);
     baselineLoads.push(baseline.painted);
   }
-  // Each page alone in the browser while it idles on the title.
-  for (const [url, program, store] of [
-    [`${origin}/`, true, (ms) => { programIdle = ms; }],
-    [`${origin}/bench/baseline.html?today`, false, (ms) => { todayIdle = ms; }],
-    [`${origin}/bench/baseline.html`, false, (ms) => { baselineIdle = ms; }],
-  ]) {
-    const { page } = await loadTitle(chromium.browser, url, { program });
-    store(await idleCost(page, idleSeconds));
+  // Each page alone in the browser while it idles on the title: the program's page and the plain
+  // page in turns, then the page before once.
+  const idle = async (url, program, viewport = desktop) => {
+    const { page } = await loadTitle(chromium.browser, url, { program, viewport });
+    const cost = await idleCost(page, idleSeconds);
     await page.close();
+    return cost;
+  };
+  for (let round = 0; round < idleRounds; ++round) {
+    programIdles.push(await idle(`${origin}/`, true));
+    baselineIdles.push(await idle(`${origin}/bench/baseline.html`, false));
+    phoneIdles.push(await idle(`${origin}/`, true, phone));
+    phoneBaselineIdles.push(await idle(`${origin}/bench/baseline.html`, false, phone));
   }
+  if (!idleOnly) todayIdle = await idle(`${origin}/bench/baseline.html?today`, false);
 } finally {
   await chromium.close();
   server.close();
@@ -117,8 +133,20 @@ const programWeight = weigh(programFiles);
 const baselineWeight = weigh(baselineFiles);
 const total = (weights) => weights.reduce((sum, file) => sum + file.gzip, 0);
 
+const programIdle = median(programIdles);
+const baselineIdle = median(baselineIdles);
+const phoneIdle = median(phoneIdles);
+const phoneBaselineIdle = median(phoneBaselineIdles);
 const ms = (value) => `${value.toFixed(value < 10 ? 2 : 1)} ms`;
-const ratio = (a, b) => (a / b).toFixed(2);
+const ratio = (a, b) => (a / b < 0.1 ? (a / b).toPrecision(2) : (a / b).toFixed(2));
+if (idleOnly) {
+  const list = (values) => values.map((value) => value.toFixed(1)).join(", ");
+  process.stdout.write(`Main-thread time in ${idleSeconds} s on the idle title: zorkat-app ${list(programIdles)} ms, ` +
+    `plain xterm.js page ${list(baselineIdles)} ms; medians ${ms(programIdle)} / ${ms(baselineIdle)} = ` +
+    `${(programIdle / baselineIdle).toFixed(2)}; at 390 x 844 (a phone, pixel ratio 3): ${list(phoneIdles)} ms against ` +
+    `${list(phoneBaselineIdles)} ms, ${(phoneIdle / phoneBaselineIdle).toFixed(2)}\n`);
+  process.exit(0);
+}
 const bytesP = total(programWeight);
 const bytesB = total(baselineWeight);
 const loadP = median(programLoads);
@@ -135,9 +163,11 @@ The baseline is a plain xterm.js page (bench/web/baseline.html: xterm.js ${JSON.
 |---|---:|---:|---:|---:|
 | Transferred bytes, gzip -9 (every file the first visit fetches) | ${bytesP} | ${bytesB} | ${ratio(bytesP, bytesB)} | ≤ 1.0 |
 | Navigation to the complete title, painted (median of ${loads}) | ${ms(loadP)} | ${ms(loadB)} | ${ratio(loadP, loadB)} | ≤ 1.0 |
-| Main-thread time in ${idleSeconds} s on the idle title, against the page before | ${ms(programIdle)} | ${ms(todayIdle)} | ${ratio(programIdle, todayIdle)} | ≤ 0.1 |
+| Main-thread time in ${idleSeconds} s on the idle title (median of ${idleRounds}, in turns) | ${ms(programIdle)} | ${ms(baselineIdle)} | ${ratio(programIdle, baselineIdle)} | ≤ 5 |
+| The same at 390 x 844, a phone at pixel ratio 3 (the phone view shown) | ${ms(phoneIdle)} | ${ms(phoneBaselineIdle)} | ${ratio(phoneIdle, phoneBaselineIdle)} | ≤ 5 |
+| The idle title at 1024 x 720, against the page before | ${ms(programIdle)} | ${ms(todayIdle)} | ${ratio(programIdle, todayIdle)} | ≤ 0.1 |
 
-"Painted" is the start of the animation frame after the title was in place (for xterm.js: parsed). Main-thread time is Chromium's TaskDuration while the page shows the title, from one second after it was painted. The plain baseline page, which neither blinks nor redraws, spends ${ms(baselineIdle)} in the same ${idleSeconds} s (its cursor's blink timer).
+"Painted" is the start of the animation frame after the title was in place (for xterm.js: parsed). Main-thread time is Chromium's TaskDuration while the page shows the title, from one second after it was painted. The plain baseline page neither blinks its prompt nor redraws; its cursor blinks by xterm.js's timer. The program's page blinks its prompt and cursor on a layer that the compositor animates. Each idle figure at 1024 x 720: zorkat-app ${programIdles.map((v) => v.toFixed(1)).join(", ")} ms, the plain page ${baselineIdles.map((v) => v.toFixed(1)).join(", ")} ms; at 390 x 844: ${phoneIdles.map((v) => v.toFixed(1)).join(", ")} ms and ${phoneBaselineIdles.map((v) => v.toFixed(1)).join(", ")} ms.
 
 Files the first visit fetches (bytes, and gzip -9 as a server compressing on the fly sends them):
 

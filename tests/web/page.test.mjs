@@ -51,16 +51,41 @@ test("the title shows cell by cell what the console model shows", async () => {
   await page.close();
 });
 
+// As the browser shows it (screenshots of the prompt's row): the blink is the compositor's, so
+// the page's own state would not tell whether it really shows.
 test("the blinking prompt is shown and hidden in turn", async () => {
   const { page } = await openProgram(site.chromium.browser, site.origin);
   await waitForTitle(page);
-  const seen = new Set();
-  const until = Date.now() + 4000;  // a few blink periods, with room for a loaded machine
-  while (Date.now() < until && seen.size < 2) {
-    seen.add((await screenRows(page))[23]);
+  const row = await page.evaluate(() => {
+    const box = document.getElementById("screen-canvas").getBoundingClientRect();
+    return { x: Math.ceil(box.left), y: Math.ceil(box.top + (23 * box.height) / 25), width: Math.floor(box.width / 2), height: Math.floor(box.height / 25) };
+  });
+  const litPixels = async () => page.evaluate(async (png) => {
+    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+    const context = new OffscreenCanvas(image.width, image.height).getContext("2d");
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(0, 0, image.width, image.height).data;
+    let lit = 0;
+    for (let at = 0; at < data.length; at += 4) if (data[at] + data[at + 1] + data[at + 2] > 0) ++lit;
+    return lit;
+  }, await page.screenshot({ encoding: "base64", clip: row }));
+  const seen = { shown: false, hidden: false };
+  const until = Date.now() + 6000;  // a few blink periods, with room for a loaded machine
+  while (Date.now() < until && !(seen.shown && seen.hidden)) {
+    const lit = await litPixels();
+    if (lit > 200) seen.shown = true;
+    if (lit === 0) seen.hidden = true;
+    await new Promise((resolve) => setTimeout(resolve, 60));
+  }
+  assert.deepEqual(seen, { shown: true, hidden: true });
+  // The text the page reads off its cells follows the same phases.
+  const texts = new Set();
+  const textUntil = Date.now() + 4000;
+  while (Date.now() < textUntil && texts.size < 2) {
+    texts.add((await screenRows(page))[23]);
     await new Promise((resolve) => setTimeout(resolve, 40));
   }
-  assert.deepEqual([...seen].sort(), ["", titlePrompt]);
+  assert.deepEqual([...texts].sort(), ["", titlePrompt]);
   await page.close();
 });
 

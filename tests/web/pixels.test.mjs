@@ -1,4 +1,4 @@
-// Crisp pixels: at common window sizes and pixel ratios the screen is drawn in whole device pixels,
+// Crisp pixels: at common window and phone sizes and pixel ratios the screen is drawn in whole device pixels,
 // every cell the same size and twice as tall as wide, shown one to one (no CSS stretch or
 // resampling), and block and shade glyphs meet their neighbours without seams.
 import assert from "node:assert/strict";
@@ -85,7 +85,9 @@ async function measure(page) {
       const colour = palette[attribute & 15];
       const x = (cell % 80) * w;
       const y = Math.floor(cell / 80) * h;
-      const own = fontShare(glyph);
+      // Where cells are not a multiple of 8 wide, font pixels are one or two device pixels wide
+      // and a glyph's lit share is not the font's: the cell's own share is the measure there.
+      const own = w % 8 === 0 ? fontShare(glyph) : litShare(x, y, w, h, colour);
       for (const [next, bx, by, bw, bh] of [[cell + 1, x + w / 2, y, w, h], [cell + 80, x, y + h / 2, w, h]]) {
         if (next >= 2000 || (next === cell + 1 && next % 80 === 0)) continue;
         if (screen.cells[2 * next] !== glyph || screen.cells[2 * next + 1] !== attribute) continue;
@@ -98,12 +100,16 @@ async function measure(page) {
   return { ...box, ...comparison };
 }
 
-for (const [width, height, scale] of [[1280, 800, 1], [1920, 1080, 1], [1280, 800, 2]]) {
-  test(`at ${width} x ${height}, pixel ratio ${scale}, the screen is crisp, unstretched and seamless`, async (t) => {
+// Desktops, and phones (touch, pixel ratios 3 and 2), whose screen is the map over the phone view.
+for (const [width, height, scale, phone] of [[1280, 800, 1], [1920, 1080, 1], [1280, 800, 2], [1920, 1080, 2],
+  [390, 844, 3, true], [320, 568, 2, true]]) {
+  test(`at ${width} x ${height}, pixel ratio ${scale}${phone ? ", a phone" : ""}, the screen is crisp, unstretched and seamless`, async (t) => {
     const { page, problems } = await openProgram(site.chromium.browser, site.origin, {
-      viewport: { width, height, deviceScaleFactor: scale },
+      viewport: { width, height, deviceScaleFactor: scale, isMobile: !!phone, hasTouch: !!phone },
     });
     await waitFor("the title", async () => (await screenRows(page))[23].includes("Smash") || null);
+    // The phone view only where the screen's text is too small to read.
+    assert.equal(await page.evaluate(() => document.getElementById("reader").hidden), !phone);
     const m = await measure(page);
     t.diagnostic(`cells ${m.cellWidth} x ${m.cellHeight} device pixels, screen ${m.canvasWidth} x ${m.canvasHeight}; ` +
       `shown ${m.width * m.scale} x ${m.height * m.scale} at (${m.left * m.scale}, ${m.top * m.scale}); ` +
@@ -111,12 +117,16 @@ for (const [width, height, scale] of [[1280, 800, 1], [1920, 1080, 1], [1280, 80
     // Stretch: none. Cells are whole device pixels, twice as tall as wide, and the canvas is shown
     // at exactly its own size, starting on a device pixel.
     assert.equal(m.cellHeight, 2 * m.cellWidth);
-    assert.equal(m.canvasWidth, 80 * m.cellWidth);
-    assert.equal(m.canvasHeight, 25 * m.cellHeight);
+    // The canvas holds the 80 x 25 cells, and at most a few device pixels of letterbox that give it
+    // a size the page's layout holds exactly (at a pixel ratio of 3, a multiple of 3).
+    assert.ok(m.canvasWidth - 80 * m.cellWidth >= 0 && m.canvasWidth - 80 * m.cellWidth < scale, `canvas ${m.canvasWidth} wide`);
+    assert.ok(m.canvasHeight - 25 * m.cellHeight >= 0 && m.canvasHeight - 25 * m.cellHeight < scale, `canvas ${m.canvasHeight} high`);
     assert.ok(Math.abs(m.width * m.scale - m.canvasWidth) < 0.01 && Math.abs(m.height * m.scale - m.canvasHeight) < 0.01,
       `shown at ${m.width * m.scale} x ${m.height * m.scale} device pixels`);
-    assert.ok(Math.abs(m.left * m.scale - Math.round(m.left * m.scale)) < 0.01 &&
-      Math.abs(m.top * m.scale - Math.round(m.top * m.scale)) < 0.01, `starts at (${m.left}, ${m.top})`);
+    // (Within the 1/64 CSS pixel the layout works in: at a ratio of 3, a device pixel's edge is
+    // not always a whole number of those.)
+    const nearWhole = (css) => Math.abs(css * m.scale - Math.round(css * m.scale)) <= m.scale / 64 + 1e-9;
+    assert.ok(nearWhole(m.left) && nearWhole(m.top), `starts at (${m.left}, ${m.top})`);
     // Shown one to one: the browser's picture of the screen is the canvas, pixel for pixel.
     assert.deepEqual([m.shotWidth, m.shotHeight, m.differing], [m.canvasWidth, m.canvasHeight, 0]);
     // The art has blocks and shades side by side, and they meet without seams.
