@@ -54,13 +54,21 @@ WindowsConsole::WindowsConsole(terminal::Charset streamCharset)
     }
 }
 
-WindowsConsole::~WindowsConsole() { finish(0); }
+WindowsConsole::~WindowsConsole() { close(); }
 
 void WindowsConsole::setIdleTimeout(std::chrono::seconds timeout) { core_.setIdleTimeout(timeout, Clock::now()); }
 
 void WindowsConsole::finish(int exitStatus, std::string_view lastWords) {
     if (!open_) return;
     guard_.ending(exitStatus);
+    close();
+    write(lastWords);
+    if (stream_) stream_->sendAllWithPatience(terminal::EdgeCore::outputPatience);
+    guard_.ended();
+}
+
+void WindowsConsole::close() {
+    if (!open_) return;
     // The last frame goes out first ("^C" after a break), unless it is blank (giving the console
     // back erases the screen anyway) or a pipe has not taken the output before it.
     if (stream_ && stream_->waiting()) {
@@ -74,9 +82,6 @@ void WindowsConsole::finish(int exitStatus, std::string_view lastWords) {
     }
     guard_.restore(stream_.has_value());
     open_ = false;
-    write(lastWords);
-    if (stream_) stream_->sendAllWithPatience(terminal::EdgeCore::outputPatience);
-    guard_.ended();
 }
 
 std::optional<Key> WindowsConsole::waitForKey() { return core_.waitForKey(*this); }

@@ -44,6 +44,8 @@ public:
     // control event ends the process at once with that status rather than another. Safe to call
     // more than once.
     void finish(int exitStatus, std::string_view lastWords = {});
+    // Gives the console back (the destructor's part of finish(), for an end without a status).
+    void close();
 
     // Ctrl-Break, the close event and the end of input raise the break request, which ends the wait.
     std::optional<Key> waitForKey() override;
