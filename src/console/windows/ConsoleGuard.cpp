@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "ColourSequences.h"
+#include "EdgeCore.h"
 
 namespace zorkat::windows {
 
@@ -70,14 +71,24 @@ void putPaletteBack() noexcept {
     setBufferInfo(originalBuffer, info);
 }
 
+DWORD WINAPI writeGiveBack(void*) {
+    DWORD written = 0;
+    WriteFile(outputHandle, giveBackBytes.data(), giveBackLength.load(), &written, nullptr);
+    return 0;
+}
+
 void restoreNow() noexcept {
     if (!taken.exchange(false)) return;
     if (ownBuffer != INVALID_HANDLE_VALUE) {
         SetConsoleActiveScreenBuffer(originalBuffer);
         putPaletteBack();
-    } else if (outputHandle != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(outputHandle, giveBackBytes.data(), giveBackLength.load(), &written, nullptr);
+    } else if (outputHandle != INVALID_HANDLE_VALUE && giveBackLength.load() > 0) {
+        // From a thread of its own, waited for as long as a terminal is: a reader that stops
+        // reading (or the program's own writer hanging in front of it) cannot hold this end.
+        if (HANDLE writer = CreateThread(nullptr, 0, writeGiveBack, nullptr, 0, nullptr)) {
+            WaitForSingleObject(writer, static_cast<DWORD>(terminal::EdgeCore::outputPatience.count()));
+            CloseHandle(writer);
+        }
     }
     if (inputConsole) SetConsoleMode(inputHandle, originalInputMode);
 }
