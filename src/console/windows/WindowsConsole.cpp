@@ -48,7 +48,8 @@ WindowsConsole::WindowsConsole(terminal::Charset streamCharset)
         sequences_.emplace(terminal::RenderStyle{streamCharset, terminal::ColourDepth::trueColour},
                            terminal::TerminalSize{});
         sequences_->forgetScreen();
-        // Pasted text comes marked, as from a terminal, when the keys come through the same stream.
+        // The take-over a POSIX pipe gets, bracketed paste included: a terminal at the other end
+        // marks what is pasted, and the key decoder reads the marks.
         stream_.emplace(output_);
         write(takeOverWithPasteMarks);
     }
