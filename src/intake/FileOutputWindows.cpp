@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -61,19 +62,52 @@ std::wstring wideName(const std::string& name) {
 }
 
 // Waits, briefly, for any other instance writing the same file in place: the whole file, and
-// anything past its end, is locked until this writer closes it. Only then do the old contents go,
-// so a writer still at work on the file never sees it cut under it.
-bool lockAndTruncate(HANDLE file) {
+// anything past its end, is locked until this writer closes it.
+bool lockForWriting(HANDLE file) {
     const auto giveUp = std::chrono::steady_clock::now() + lockPatience;
     for (;;) {
         OVERLAPPED fromStart{};
         if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &fromStart))
-            break;
+            return true;
         if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return false;
-        if (std::chrono::steady_clock::now() >= giveUp) break;
+        if (std::chrono::steady_clock::now() >= giveUp) return true;
         std::this_thread::sleep_for(lockRetryInterval);
     }
-    return SetEndOfFile(file) != 0;
+}
+
+bool rewind(HANDLE file) { return SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) != 0; }
+
+bool truncateToNothing(HANDLE file) { return rewind(file) && SetEndOfFile(file) != 0; }
+
+// What the file holds from its start, read through the writer's own handle (a lock shuts out
+// every other handle).
+bool readWhole(HANDLE file, std::string& contents) {
+    if (!rewind(file)) return false;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        DWORD got = 0;
+        if (ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) == 0) return false;
+        if (got == 0) return true;
+        contents.append(buffer.data(), got);
+    }
+}
+
+bool writeAll(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
+        if (WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// Only a directory that refuses any new file sends the writer to write the file in place; every
+// other failure to create the temporary file (too many open files, a full disk) is an error of
+// its own, and the file is left as it is. A name too long for the temporary beside it is the same
+// refusal, for this one name.
+bool directoryRefusesNewFiles(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_FILENAME_EXCED_RANGE;
 }
 
 // A name beside the target that no other writer uses: this process's id and a count.
@@ -98,7 +132,33 @@ std::filesystem::path directoryOf(const std::filesystem::path& name) {
 
 }  // namespace
 
+// The directory refuses a new file, but the file itself may be written: in place. Its old contents
+// are read first (once this writer holds the lock, so a writer still at work on the file never
+// sees it cut under it) and kept until the new ones are complete, to be put back if they cannot be.
+// The handle given is closed; the writer's own reads and writes.
+std::uint8_t FileOutput::startInPlace(int) {
+    CloseHandle(handleOf(handle_));
+    handle_ = -1;
+    const HANDLE file = CreateFileW(target_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return lastError();
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    std::string contents;
+    if (!lockForWriting(file) || !readWhole(file, contents) || !truncateToNothing(file)) return lastError();
+    original_ = std::move(contents);
+    return 0;
+}
+
+// The new contents could not be completed: the old ones go back under the name.
+void FileOutput::restoreOriginal() {
+    if (!original_ || handle_ == -1) return;
+    const HANDLE file = handleOf(handle_);
+    if (truncateToNothing(file) && writeAll(file, *original_)) FlushFileBuffers(file);
+    original_.reset();
+}
+
 FileOutput::~FileOutput() {
+    restoreOriginal();
     if (handle_ != -1) CloseHandle(handleOf(handle_));
     if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
 }
@@ -120,9 +180,8 @@ std::uint8_t FileOutput::create(const std::string& name) {
     }
     const HANDLE file = createTemporary(directoryOf(target_), target_.filename().wstring(), temporary_);
     if (file == INVALID_HANDLE_VALUE) {
-        if (existing == INVALID_HANDLE_VALUE) return lastError();
-        // The directory refuses a new file, but the file itself may be written: in place.
-        return lockAndTruncate(existing) ? 0 : lastError();
+        if (existing == INVALID_HANDLE_VALUE || !directoryRefusesNewFiles(GetLastError())) return lastError();
+        return startInPlace(0);
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
     finish_ = Finish::replace;
@@ -149,8 +208,13 @@ std::uint8_t FileOutput::write(std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD written = 0;
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
-        if (WriteFile(handleOf(handle_), bytes.data(), chunk, &written, nullptr) == 0) return lastError();
-        if (written == 0) return errorNumber::diskFull;  // no room, and no error to say so
+        const bool wrote = WriteFile(handleOf(handle_), bytes.data(), chunk, &written, nullptr) != 0;
+        if (!wrote || written == 0) {
+            // No room, and no error to say so, is a full disk.
+            const std::uint8_t error = wrote ? errorNumber::diskFull : lastError();
+            restoreOriginal();
+            return error;
+        }
         bytes.remove_prefix(written);
     }
     return 0;
@@ -160,7 +224,15 @@ std::uint8_t FileOutput::close() {
     const HANDLE file = handleOf(handle_);
     handle_ = -1;
     if (finish_ == Finish::inPlace) {
-        // Closing releases the lock too, but only eventually; the next writer should not wait for that.
+        // The new contents are on disk before the old ones are let go; the other writers should
+        // not wait for the lock to go with the handle, which happens only eventually.
+        if (original_ && FlushFileBuffers(file) == 0) {
+            const std::uint8_t error = lastError();
+            handle_ = reinterpret_cast<std::intptr_t>(file);
+            restoreOriginal();
+            return error;
+        }
+        original_.reset();
         OVERLAPPED fromStart{};
         UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &fromStart);
         return CloseHandle(file) == 0 ? lastError() : 0;

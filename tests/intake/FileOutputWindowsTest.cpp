@@ -1,9 +1,11 @@
 // The Windows file writer against the real file system (under wine in CI).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "FileOutput.h"
 #include "IntakeFixtures.h"
@@ -73,6 +75,59 @@ TEST_F(FileOutputWindows, FailuresGiveTheirNumbers) {
     EXPECT_EQ(directory.create("ANSI.APP"), 5);
     FileOutput nowhere;
     EXPECT_EQ(nowhere.create("no/such/folder/ANSI.APP"), 3);
+}
+
+// On file systems that mounted-file-systems.sh prepares (ZORKAT_MOUNTS names their root), which
+// show the writer's fallback: a directory whose file system has no inode left, and a read-only
+// directory holding a writable file of a file system with room for one page.
+class FileOutputWindowsMounted : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* root = std::getenv("ZORKAT_MOUNTS");
+        if (root == nullptr) GTEST_SKIP() << "run by mounted-file-systems.sh, which mounts the file systems";
+        root_ = root;
+    }
+    [[nodiscard]] std::string at(const std::string& name) const { return root_ + "\\" + name; }
+
+private:
+    std::string root_;
+};
+
+constexpr const char* olderFile = "an older, complete file\r\n";
+
+// A temporary that cannot be made for want of room is an error, not a reason to write in place:
+// the old file stays whole.
+TEST_F(FileOutputWindowsMounted, NoRoomForATemporaryLeavesTheFileAlone) {
+    ASSERT_EQ(readFile(at("full\\ANSI.APP")), olderFile);
+    FileOutput file;
+    EXPECT_EQ(file.create(at("full\\ANSI.APP")), 101);
+    EXPECT_EQ(readFile(at("full\\ANSI.APP")), olderFile);
+}
+
+// In place, where the directory refuses a new file: new contents that cannot be completed (more
+// than the file system holds), or a writer that never finishes, give the old ones back; new ones
+// that fit take their place.
+TEST_F(FileOutputWindowsMounted, InPlaceTheOldContentsComeBackWhenTheNewCannotBeCompleted) {
+    const std::string name = at("ro\\ANSI.APP");
+    ASSERT_EQ(readFile(name), olderFile);
+    {
+        FileOutput tooLong;
+        ASSERT_EQ(tooLong.create(name), 0);
+        EXPECT_EQ(tooLong.write(std::string(3000, 'x')), 0);
+        EXPECT_EQ(tooLong.write(std::string(6000, 'y')), 101);
+    }
+    EXPECT_EQ(readFile(name), olderFile);
+    {
+        FileOutput unfinished;
+        ASSERT_EQ(unfinished.create(name), 0);
+        ASSERT_EQ(unfinished.write("cut short"), 0);
+    }  // a failure unwinds here
+    EXPECT_EQ(readFile(name), olderFile);
+    FileOutput fits;
+    ASSERT_EQ(fits.create(name), 0);
+    ASSERT_EQ(fits.write("new\r\n"), 0);
+    ASSERT_EQ(fits.close(), 0);
+    EXPECT_EQ(readFile(name), "new\r\n");
 }
 
 }  // namespace

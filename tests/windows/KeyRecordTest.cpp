@@ -68,6 +68,10 @@ const RecordCase cases[] = {
     {"grey Home with Alt", down(vk::home, 0x47, 0, grey | control::leftAlt), Outcome::key, {0, scan::home}},
     // Ctrl-Break.
     {"Ctrl-Break", down(vk::cancel, 0x46, 0, control::leftCtrl | grey), Outcome::breakKey},
+    // Ctrl-\, a terminal's quit key, as the US layout gives it (and wine's console, from the byte 0x1C).
+    {"Ctrl-backslash", down(0xDC, 0x2B, u'\x1c', control::leftCtrl), Outcome::breakKey},
+    {"Ctrl-backslash with the right Ctrl", down(0xDC, 0x2B, u'\x1c', control::rightCtrl), Outcome::breakKey},
+    {"release of Ctrl-backslash", up(0xDC, 0x2B, u'\x1c', control::leftCtrl), Outcome::none},
     // Nothing for the console.
     {"release of a letter", up('A', 0x1E, u'a'), Outcome::none},
     {"Shift alone", down(0x10, 0x2A, 0, control::shift), Outcome::none},

@@ -6,7 +6,7 @@
 //   make-directory NAME     makes a directory NAME in the work directory (a file that cannot be made)
 //   start [ARGUMENTS]       starts the program with the arguments
 //   type TEXT               types the rest of the line, character by character
-//   key NAME [COUNT]        Enter, Esc, Space, Up, Down or Backspace, COUNT times
+//   key NAME [COUNT]        Enter, Esc, Space, Up, Down, Backspace or Ctrl-\, COUNT times
 //   resize C R              makes the active buffer and its window C x R cells, as a person resizing
 //                           the console window would
 //   break                   Ctrl-Break, as the key record the keyboard gives (wine's console in a
@@ -335,6 +335,21 @@ private:
                written == records.size();
     }
 
+    // One record alone: a modifier going down or up.
+    bool pressOnly(WORD virtualKey, WORD scanCode, wchar_t character, DWORD controls, bool down) {
+        INPUT_RECORD record{};
+        record.EventType = KEY_EVENT;
+        KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+        key.bKeyDown = down ? TRUE : FALSE;
+        key.wRepeatCount = 1;
+        key.wVirtualKeyCode = virtualKey;
+        key.wVirtualScanCode = scanCode;
+        key.uChar.UnicodeChar = character;
+        key.dwControlKeyState = controls;
+        DWORD written = 0;
+        return WriteConsoleInputW(input_, &record, 1, &written) != 0 && written == 1;
+    }
+
     bool pressNamed(const std::string& name) {
         if (name == "Enter") return press(VK_RETURN, 0x1C, L'\r');
         if (name == "Esc") return press(VK_ESCAPE, 0x01, L'\x1b');
@@ -342,6 +357,10 @@ private:
         if (name == "Backspace") return press(VK_BACK, 0x0E, L'\b');
         if (name == "Up") return press(VK_UP, 0x48, 0, ENHANCED_KEY);
         if (name == "Down") return press(VK_DOWN, 0x50, 0, ENHANCED_KEY);
+        if (name == "Ctrl-\\") {  // the records wine's console makes of the byte 0x1C, Ctrl held around them
+            return pressOnly(VK_CONTROL, 0x1D, 0, LEFT_CTRL_PRESSED, true) &&
+                   press(VK_OEM_5, 0x2B, L'\x1c', LEFT_CTRL_PRESSED) && pressOnly(VK_CONTROL, 0x1D, 0, 0, false);
+        }
         log_ << "unknown key " << name << std::endl;
         return false;
     }

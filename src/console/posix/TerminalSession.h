@@ -23,7 +23,7 @@ public:
     using Clock = std::chrono::steady_clock;
     // A terminal that has taken no byte for this long is given up: the give-back and the last
     // words are dropped rather than holding the program. A slow one that keeps reading is waited for.
-    static constexpr std::chrono::milliseconds giveUpAfter{2000};
+    static constexpr std::chrono::milliseconds giveUpAfter = EdgeCore::outputPatience;
 
     // Glyphs go out, and typed text is read, in `charset` whatever the locale says. Without one, a
     // terminal is asked which it decodes before the first picture; with no answer in time, or on

@@ -67,6 +67,10 @@ public:
     // After a resize the screen is painted again once the size has held still this long, so a
     // window being dragged costs one repaint, not one for each step.
     static constexpr std::chrono::milliseconds resizeSettle{100};
+    // Output that a terminal or a pipe has taken no byte of for this long is given up at the end:
+    // the give-back and the last words are dropped rather than holding the program. A slow reader
+    // that keeps reading is waited for.
+    static constexpr std::chrono::milliseconds outputPatience{2000};
 
     // The quit key raises `breaks`.
     EdgeCore(KeyDecoderOptions keyOptions, BreakRequest& breaks, Clock::time_point now = Clock::now());

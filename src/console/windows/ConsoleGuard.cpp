@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "ColourSequences.h"
+#include "EdgeCore.h"
 
 namespace zorkat::windows {
 
@@ -27,10 +28,11 @@ HANDLE ownBuffer = INVALID_HANDLE_VALUE;
 std::array<COLORREF, 16> originalPalette{};
 bool havePalette = false;
 std::array<char, 64> giveBackBytes{};
-DWORD giveBackLength = 0;
+std::atomic<DWORD> giveBackLength{0};  // 0 once the orderly end has sent the give-back
 HANDLE wake = nullptr;      // set by the control handler
-HANDLE restored = nullptr;  // set once the console is given back: a close event waits for it
+HANDLE endDone = nullptr;  // set once the orderly end is done: a close event waits for it
 std::atomic<BreakRequest*> breakTarget{nullptr};
+std::atomic<int> endingStatus{-1};
 std::atomic<bool> taken{false};
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 std::terminate_handler previousTerminate = nullptr;
@@ -38,6 +40,8 @@ std::terminate_handler previousTerminate = nullptr;
 // Windows ends the process this long after a close event at the latest; the orderly end gets
 // most of it.
 constexpr DWORD closeGrace = 4000;
+// The status of a close event whose orderly end did not come in time: a hang-up's, as a break's.
+constexpr int hangUpStatus = 255;
 
 // The PC's cursor: an underline two scan lines high of a 16-line cell, in percent of the cell.
 constexpr DWORD pcCursorSize = 13;
@@ -67,30 +71,50 @@ void putPaletteBack() noexcept {
     setBufferInfo(originalBuffer, info);
 }
 
+DWORD WINAPI writeGiveBack(void*) {
+    DWORD written = 0;
+    WriteFile(outputHandle, giveBackBytes.data(), giveBackLength.load(), &written, nullptr);
+    return 0;
+}
+
 void restoreNow() noexcept {
     if (!taken.exchange(false)) return;
     if (ownBuffer != INVALID_HANDLE_VALUE) {
         SetConsoleActiveScreenBuffer(originalBuffer);
         putPaletteBack();
-    } else if (outputHandle != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(outputHandle, giveBackBytes.data(), giveBackLength, &written, nullptr);
+    } else if (outputHandle != INVALID_HANDLE_VALUE && giveBackLength.load() > 0) {
+        // From a thread of its own, waited for as long as a terminal is: a reader that stops
+        // reading (or the program's own writer hanging in front of it) cannot hold this end.
+        if (HANDLE writer = CreateThread(nullptr, 0, writeGiveBack, nullptr, 0, nullptr)) {
+            WaitForSingleObject(writer, static_cast<DWORD>(terminal::EdgeCore::outputPatience.count()));
+            CloseHandle(writer);
+        }
     }
     if (inputConsole) SetConsoleMode(inputHandle, originalInputMode);
-    if (restored != nullptr) SetEvent(restored);
+}
+
+// The process ends here with `status`, the console given back; nothing else runs on.
+[[noreturn]] void endNow(int status) noexcept {
+    restoreNow();
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    ExitProcess(static_cast<UINT>(status));
 }
 
 BOOL WINAPI onControlEvent(DWORD event) {
+    // The program already knows its exit status: a late event does not change it.
+    if (const int status = endingStatus.load(); status >= 0) endNow(status);
     if (BreakRequest* target = breakTarget.load()) target->raise();
     if (wake != nullptr) SetEvent(wake);
     switch (event) {
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
-        case CTRL_SHUTDOWN_EVENT:
-            // The process ends when this returns: let the program finish its orderly end first.
-            if (restored != nullptr) WaitForSingleObject(restored, closeGrace);
-            restoreNow();
-            return TRUE;
+        case CTRL_SHUTDOWN_EVENT: {
+            // Windows ends the process when this returns, with a status of its own: the orderly
+            // end comes first, and its status is the process's.
+            if (endDone != nullptr) WaitForSingleObject(endDone, closeGrace);
+            const int status = endingStatus.load();
+            endNow(status >= 0 ? status : hangUpStatus);
+        }
         default: return TRUE;  // Ctrl-C and Ctrl-Break: the break request stops the program
     }
 }
@@ -147,8 +171,7 @@ WindowCells fitBufferToWindow(void* buffer) {
     return {columns, rows};
 }
 
-ConsoleGuard::ConsoleGuard(void* input, void* output, std::string_view takeOver, std::string_view giveBack,
-                           BreakRequest& breakRequest) {
+ConsoleGuard::ConsoleGuard(void* input, void* output, std::string_view giveBack, BreakRequest& breakRequest) {
     if (giveBack.size() > giveBackBytes.size()) throw std::logic_error("give-back sequence too long");
     inputHandle = input;
     outputHandle = output;
@@ -158,8 +181,8 @@ ConsoleGuard::ConsoleGuard(void* input, void* output, std::string_view takeOver,
     giveBack.copy(giveBackBytes.data(), giveBack.size());
     giveBackLength = static_cast<DWORD>(giveBack.size());
     wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    restored = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (wake == nullptr || restored == nullptr) throw std::runtime_error("cannot create the console's events");
+    endDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (wake == nullptr || endDone == nullptr) throw std::runtime_error("cannot create the console's events");
 
     if (outputConsole) {
         // The standard output handle may follow whichever buffer is active (under wine it does),
@@ -186,12 +209,7 @@ ConsoleGuard::ConsoleGuard(void* input, void* output, std::string_view takeOver,
     previousFilter = SetUnhandledExceptionFilter(onUnhandledException);
     previousTerminate = std::set_terminate(onTerminate);
 
-    if (ownBuffer != INVALID_HANDLE_VALUE) {
-        SetConsoleActiveScreenBuffer(ownBuffer);
-    } else {
-        DWORD written = 0;
-        WriteFile(outputHandle, takeOver.data(), static_cast<DWORD>(takeOver.size()), &written, nullptr);
-    }
+    if (ownBuffer != INVALID_HANDLE_VALUE) SetConsoleActiveScreenBuffer(ownBuffer);
 }
 
 ConsoleGuard::~ConsoleGuard() {
@@ -207,6 +225,13 @@ bool ConsoleGuard::inputIsConsole() const { return inputConsole; }
 bool ConsoleGuard::outputIsConsole() const { return outputConsole; }
 void* ConsoleGuard::screenBuffer() const { return ownBuffer == INVALID_HANDLE_VALUE ? nullptr : ownBuffer; }
 void* ConsoleGuard::wakeEvent() const { return wake; }
-void ConsoleGuard::restore() { restoreNow(); }
+void ConsoleGuard::ending(int exitStatus) { endingStatus = exitStatus; }
+
+void ConsoleGuard::restore(bool giveBackSent) {
+    if (giveBackSent) giveBackLength = 0;
+    restoreNow();
+}
+
+void ConsoleGuard::ended() { SetEvent(endDone); }
 
 }  // namespace zorkat::windows

@@ -11,6 +11,8 @@ namespace {
 using Outcome = RecordKey::Outcome;
 
 constexpr std::uint8_t backspace = 8, del = 0x7F;
+// Ctrl-\, a terminal's quit key: Ctrl-Break, as where the keys come as bytes.
+constexpr char16_t quitCharacter = 0x1C;
 
 RecordKey keyOf(std::uint8_t character, std::uint8_t scanCode) { return {Outcome::key, Key{character, scanCode}}; }
 constexpr RecordKey nothing{};
@@ -58,7 +60,7 @@ RecordKey keyOfRecord(const KeyRecord& record) {
         if (record.virtualKey == virtualKey::alt && record.character != 0) return characterKey(record.character, 0);
         return nothing;
     }
-    if (record.virtualKey == virtualKey::cancel) return {Outcome::breakKey, {}};
+    if (record.virtualKey == virtualKey::cancel || record.character == quitCharacter) return {Outcome::breakKey, {}};
     const bool alt = (record.controlKeys & (control::leftAlt | control::rightAlt)) != 0;
     const bool ctrl = (record.controlKeys & (control::leftCtrl | control::rightCtrl)) != 0;
     // A key without a character (arrows, Home, F1 to F12, the keypad without Num Lock).

@@ -39,7 +39,7 @@ struct RecordKey {
 // What one record means to the console:
 //   key       a character key (its code page 437 code and the PC scan code), or a cursor or
 //             function key (character 0 and the PC's extended scan code, whatever modifiers);
-//   breakKey  Ctrl-Break;
+//   breakKey  Ctrl-Break, or Ctrl-\ (the character 0x1C), which breaks as on a terminal;
 //   none      a key release, a modifier alone, Alt with a key (the PC has no character for it),
 //             or a character outside code page 437.
 // A character composed on the numeric keypad with Alt arrives with the release of Alt.

@@ -12,8 +12,8 @@ namespace zorkat::windows {
 
 namespace {
 
-using terminal::giveBackSequence;
-using terminal::takeOverSequence;
+using terminal::giveBackWithPasteMarks;
+using terminal::takeOverWithPasteMarks;
 
 terminal::KeyDecoderOptions pipeKeyOptions(terminal::Charset charset) {
     terminal::KeyDecoderOptions options;
@@ -36,7 +36,7 @@ KeyRecord fieldsOf(const KEY_EVENT_RECORD& record) {
 WindowsConsole::WindowsConsole(terminal::Charset streamCharset)
     : input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
-      guard_(input_, output_, takeOverSequence, giveBackSequence, breakRequest()),
+      guard_(input_, output_, giveBackWithPasteMarks, breakRequest()),
       core_(pipeKeyOptions(streamCharset), breakRequest()) {
     if (!guard_.inputIsConsole()) pipe_.emplace(input_);
     if (guard_.screenBuffer() != nullptr) {
@@ -48,21 +48,41 @@ WindowsConsole::WindowsConsole(terminal::Charset streamCharset)
         sequences_.emplace(terminal::RenderStyle{streamCharset, terminal::ColourDepth::trueColour},
                            terminal::TerminalSize{});
         sequences_->forgetScreen();
+        // The take-over a POSIX pipe gets, bracketed paste included: a terminal at the other end
+        // marks what is pasted, and the key decoder reads the marks.
+        stream_.emplace(output_);
+        write(takeOverWithPasteMarks);
     }
 }
 
-WindowsConsole::~WindowsConsole() { finish(0); }
+WindowsConsole::~WindowsConsole() { close(); }
 
 void WindowsConsole::setIdleTimeout(std::chrono::seconds timeout) { core_.setIdleTimeout(timeout, Clock::now()); }
 
-void WindowsConsole::finish(int /*exitStatus*/, std::string_view lastWords) {
+void WindowsConsole::finish(int exitStatus, std::string_view lastWords) {
     if (!open_) return;
-    // The last frame goes out first ("^C" after a break), unless it is blank: giving the console
-    // back erases the screen anyway.
-    if (auto blinkShown = core_.takeLastPaint(Clock::now())) paint(*blinkShown);
-    guard_.restore();
-    open_ = false;
+    guard_.ending(exitStatus);
+    close();
     write(lastWords);
+    if (stream_) stream_->sendAllWithPatience(terminal::EdgeCore::outputPatience);
+    guard_.ended();
+}
+
+void WindowsConsole::close() {
+    if (!open_) return;
+    // The last frame goes out first ("^C" after a break), unless it is blank (giving the console
+    // back erases the screen anyway) or a pipe has not taken the output before it.
+    if (stream_ && stream_->waiting()) {
+        core_.takeLastPaint(Clock::now());
+    } else if (auto blinkShown = core_.takeLastPaint(Clock::now())) {
+        paint(*blinkShown);
+    }
+    if (stream_) {
+        write(giveBackWithPasteMarks);
+        stream_->sendAllWithPatience(terminal::EdgeCore::outputPatience);
+    }
+    guard_.restore(stream_.has_value());
+    open_ = false;
 }
 
 std::optional<Key> WindowsConsole::waitForKey() { return core_.waitForKey(*this); }
@@ -110,20 +130,24 @@ void WindowsConsole::waitFor(std::optional<Clock::time_point> wakeAt) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - Clock::now()).count();
         timeout = static_cast<DWORD>(std::clamp<decltype(wait)>(wait, 0, 1000));
     }
-    std::array<HANDLE, 2> handles{guard_.wakeEvent(), pipe_ ? pipe_->readyEvent() : input_};
-    const DWORD watched = inputEnded_ ? 1 : 2;
+    std::array<HANDLE, 3> handles{guard_.wakeEvent()};
+    DWORD watched = 1;
+    const bool inputWatched = !inputEnded_;
+    if (inputWatched) handles[watched++] = pipe_ ? pipe_->readyEvent() : input_;
+    if (stream_ && stream_->waiting()) handles[watched++] = stream_->settledEvent();
     const DWORD result = WaitForMultipleObjects(watched, handles.data(), FALSE, timeout);
     if (result == WAIT_FAILED) {  // nothing left to wait on without spinning
         inputEnded_ = true;
         core_.hangUp();
     }
-    if (watched == 2 && result == WAIT_OBJECT_0 + 1) {
+    if (inputWatched && result == WAIT_OBJECT_0 + 1) {
         if (pipe_) {
             readPipe();
         } else {
             readConsoleRecords();
         }
     }
+    takeOutputState();
     // The wake event needs nothing more: the control handler has raised the break request.
 }
 
@@ -168,6 +192,11 @@ void WindowsConsole::resize() {
 }
 
 void WindowsConsole::write(std::string_view bytes) {
+    if (stream_) {
+        stream_->send(bytes);
+        takeOutputState();
+        return;
+    }
     while (!bytes.empty() && !outputBroken_) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
@@ -177,6 +206,13 @@ void WindowsConsole::write(std::string_view bytes) {
             bytes.remove_prefix(written);
         }
     }
+}
+
+void WindowsConsole::takeOutputState() {
+    if (!stream_) return;
+    if (stream_->broken() && !outputBroken_) outputGone();
+    // While the pipe has not taken what went before, the frame presented last waits.
+    core_.setOutputWaiting(stream_->waiting());
 }
 
 void WindowsConsole::outputGone() {

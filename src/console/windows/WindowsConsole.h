@@ -4,7 +4,8 @@
 // control handler. finish() (or the destructor) gives everything back. The waits, the blink and
 // the idle timer are the edge core's, as on a POSIX terminal. On a console the frames are painted
 // as cells (ConsoleScreen); to a pipe or a file, which has no cells, they go as the escape
-// sequences of a POSIX terminal session, for the BBS software or the program that reads them.
+// sequences of a POSIX terminal session (bracketed paste on), for the BBS software or the program
+// that reads them, through a backlog that a reader which stops reading cannot block (PipeWriter).
 // Keys from the console come as key records, keys from a pipe as bytes through the key decoder.
 #include <chrono>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "FrameRenderer.h"
 #include "KeySource.h"
 #include "PipeReader.h"
+#include "PipeWriter.h"
 
 namespace zorkat::windows {
 
@@ -36,10 +38,14 @@ public:
     // IdleTimer::warning before.
     void setIdleTimeout(std::chrono::seconds timeout);
 
-    // The program ends: gives the console back, then writes `lastWords` (lines ending CR LF, e.g. a
-    // runtime error's line) as they are; later frames are no longer shown. Safe to call more than
-    // once.
+    // The program ends with `exitStatus`: gives the console back, then writes `lastWords` (lines
+    // ending CR LF, e.g. a runtime error's line) as they are; later frames are no longer shown. A
+    // pipe or file that takes nothing for EdgeCore::outputPatience is given up. From now on a
+    // control event ends the process at once with that status rather than another. Safe to call
+    // more than once.
     void finish(int exitStatus, std::string_view lastWords = {});
+    // Gives the console back (the destructor's part of finish(), for an end without a status).
+    void close();
 
     // Ctrl-Break, the close event and the end of input raise the break request, which ends the wait.
     std::optional<Key> waitForKey() override;
@@ -57,6 +63,8 @@ private:
     void readPipe();
     void resize();
     void write(std::string_view bytes);
+    // What the pipe or file writer says after a wait: its backlog, or that it broke.
+    void takeOutputState();
     void outputGone();
 
     void* input_;
@@ -66,6 +74,7 @@ private:
     // Exactly one of the two: cells on a console, escape sequences to a pipe or a file.
     std::optional<ConsoleScreen> screen_;
     std::optional<terminal::FrameRenderer> sequences_;
+    std::optional<PipeWriter> stream_;  // with sequences_
     std::optional<PipeReader> pipe_;
 
     bool open_ = true;
