@@ -264,5 +264,18 @@ TEST_F(BreakOut, AnyOtherCallEndsTheProgramAndGivesTheTerminalBack) {
     EXPECT_FALSE(pty->screen().onAlternateScreen());
 }
 
+// The stack gone (as after an overflow) while confined: the fault handler runs on its own stack,
+// with only the calls the filter allows, and still gives the terminal back.
+TEST_F(BreakOut, AFaultWithoutAStackStillGivesTheTerminalBack) {
+    startAtTheMenu();
+    const pid_t pid = pty->programPid();
+    if (const auto why = SystemCallInjector::unavailable(pid)) GTEST_SKIP() << *why;
+    SystemCallInjector(pid).detachWithStackAt(4096);  // the lowest pages are never mapped
+    pty->type(" ");  // wakes it from its wait, whose return needs the stack
+    EXPECT_EQ(pty->waitForExit(), 128 + SIGSEGV);
+    EXPECT_TRUE(sameMode(pty->terminalMode(), pty->modeBefore())) << "terminal modes not restored";
+    EXPECT_FALSE(pty->screen().onAlternateScreen());
+}
+
 }  // namespace
 }  // namespace zorkat::testing

@@ -157,4 +157,17 @@ void SystemCallInjector::deliverPendingSignal() {
     attached_ = false;
 }
 
+void SystemCallInjector::detachWithStackAt(unsigned long address) {
+    if (!attached_) return;
+#if defined(__x86_64__)
+    user_regs_struct broken = saved_;
+    broken.rsp = address;
+    ::ptrace(PTRACE_SETREGS, pid_, nullptr, &broken);
+#else
+    static_cast<void>(address);
+#endif
+    ::ptrace(PTRACE_DETACH, pid_, nullptr, 0);
+    attached_ = false;
+}
+
 }  // namespace zorkat::testing

@@ -41,6 +41,9 @@ public:
     [[nodiscard]] unsigned long stackPage() const;
     // After a call stopped by a signal: detaches and hands the program that signal.
     void deliverPendingSignal();
+    // Detaches with the stack pointer at `address`, as after a stack overflow: the program's
+    // next use of its stack faults.
+    void detachWithStackAt(unsigned long address);
 
 private:
     pid_t pid_;
