@@ -26,6 +26,7 @@
 #include "ApplicationFileCheck.h"
 #include "FileContents.h"
 #include "KindsTable.h"
+#include "PipeRun.h"
 #include "PtyProcess.h"
 #include "ScratchDirectory.h"
 #include "SystemCallInjector.h"
@@ -82,11 +83,17 @@ protected:
 
     static void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
-    // The program at its menu, with the archive; `extra` options after it.
-    PtyProcess& startAtTheMenu(std::vector<std::string> extra = {}) {
+    // The program at its menu, with the archive; `extra` options after it. Started through
+    // `launcher` (a command and its arguments), if given.
+    PtyProcess& startAtTheMenu(std::vector<std::string> extra = {}, std::vector<std::string> launcher = {}) {
         PtyProgram program;
         program.path = ZORKAT_APP_PATH;
-        program.arguments = {"--archive=" + archive.string()};
+        if (!launcher.empty()) {
+            program.path = launcher.front();
+            program.arguments.assign(launcher.begin() + 1, launcher.end());
+            program.arguments.push_back(ZORKAT_APP_PATH);
+        }
+        program.arguments.push_back("--archive=" + archive.string());
         program.arguments.insert(program.arguments.end(), extra.begin(), extra.end());
         program.workingDirectory = work.string();
         pty.emplace(program);
@@ -276,6 +283,62 @@ TEST_F(BreakOut, AFaultWithoutAStackStillGivesTheTerminalBack) {
     EXPECT_TRUE(sameMode(pty->terminalMode(), pty->modeBefore())) << "terminal modes not restored";
     EXPECT_FALSE(pty->screen().onAlternateScreen());
 }
+
+#ifdef ZORKAT_KERNEL_WITHOUT
+// What --version says when the program is started as on a kernel that lacks `lacking`.
+std::string versionOnAKernelWithout(const std::string& lacking, const fs::path& directory) {
+    const PipeRun run =
+        runThroughPipes(PipeProgram{{ZORKAT_KERNEL_WITHOUT, lacking, ZORKAT_APP_PATH, "--version"}, {}, "C", directory}, "");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::size_t line = run.output.find("Confinement: ");
+    return line == std::string::npos ? run.output : run.output.substr(line);
+}
+
+TEST_F(BreakOut, VersionTellsWhatTheKernelLacks) {
+    const std::vector<std::pair<std::string, std::string>> kernels{
+        {"landlock", "Confinement: a seccomp filter only; this kernel has no Landlock\n"},
+        {"seccomp", "Confinement: Landlock ABI " + std::to_string(::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U)) +
+                        " only; this kernel has no seccomp filter\n"},
+        {"both", "Confinement: none; this kernel has neither Landlock nor seccomp filters\n"},
+    };
+    for (const auto& [lacking, line] : kernels) {
+        if (lacking == "seccomp" && !kernelHasLandlock()) continue;
+        EXPECT_EQ(versionOnAKernelWithout(lacking, scratch.path), line) << "without " << lacking;
+    }
+}
+
+// A kernel without Landlock (before 5.13, or disabled at boot): the files are not fenced, and the
+// system-call filter still applies.
+TEST_F(BreakOut, WithoutLandlockTheFilterStillApplies) {
+    startAtTheMenu({}, {ZORKAT_KERNEL_WITHOUT, "landlock"});
+    const pid_t pid = pty->programPid();
+    if (const auto why = SystemCallInjector::unavailable(pid)) GTEST_SKIP() << *why;
+    {
+        SystemCallInjector injector(pid);
+        const CallResult socket = injector.call(SYS_socket, {AF_INET, SOCK_STREAM, 0});
+        EXPECT_EQ(socket.value, -EPERM) << describe(socket);
+        const CallResult passwd =
+            injector.call(SYS_openat, {static_cast<unsigned long>(AT_FDCWD), injector.place("/etc/passwd"), O_RDONLY, 0});
+        EXPECT_GE(passwd.value, 0) << "without Landlock files are not fenced: " << describe(passwd);
+        if (passwd.value > 2) injector.call(SYS_close, {static_cast<unsigned long>(passwd.value)});
+    }
+    completeTheWorkedExample();
+}
+
+// A kernel with neither: the program runs as it always has.
+TEST_F(BreakOut, WithNeitherItRunsAsBefore) {
+    startAtTheMenu({}, {ZORKAT_KERNEL_WITHOUT, "both"});
+    const pid_t pid = pty->programPid();
+    if (const auto why = SystemCallInjector::unavailable(pid)) GTEST_SKIP() << *why;
+    {
+        SystemCallInjector injector(pid);
+        const CallResult socket = injector.call(SYS_socket, {AF_INET, SOCK_STREAM, 0});
+        EXPECT_GE(socket.value, 0) << "no filter of its own: " << describe(socket);
+        if (socket.value > 2) injector.call(SYS_close, {static_cast<unsigned long>(socket.value)});
+    }
+    completeTheWorkedExample();
+}
+#endif
 
 }  // namespace
 }  // namespace zorkat::testing
