@@ -197,7 +197,7 @@ protected:
 TEST_F(BreakOut, SystemCallsThatLeadOutAreRefusedAndTheSessionGoesOn) {
     startAtTheMenu();
     const pid_t pid = pty->programPid();
-    if (const auto why = SystemCallInjector::unavailable(pid)) GTEST_SKIP() << *why;
+    if (const auto why = SystemCallInjector::unavailable()) GTEST_SKIP() << *why;
     EXPECT_EQ(statusLine(pid, "NoNewPrivs:"), "1");
     EXPECT_EQ(statusLine(pid, "Seccomp:"), "2") << "a seccomp filter";
     {
@@ -218,7 +218,7 @@ TEST_F(BreakOut, FilesOutsideItsTwoDirectoriesAreOutOfReach) {
     if (!kernelHasLandlock()) GTEST_SKIP() << "this kernel has no Landlock: files are not fenced (seccomp is tested)";
     startAtTheMenu();
     const pid_t pid = pty->programPid();
-    if (const auto why = SystemCallInjector::unavailable(pid)) GTEST_SKIP() << *why;
+    if (const auto why = SystemCallInjector::unavailable()) GTEST_SKIP() << *why;
     {
         SystemCallInjector injector(pid);
         for (const Attempt& attempt : attempts()) {
@@ -236,7 +236,7 @@ TEST_F(BreakOut, FilesOutsideItsTwoDirectoriesAreOutOfReach) {
 TEST_F(BreakOut, WithoutTheConfinementTheSameAttemptsSucceed) {
     startAtTheMenu({"--no-confine"});
     const pid_t pid = pty->programPid();
-    if (const auto why = SystemCallInjector::unavailable(pid)) GTEST_SKIP() << *why;
+    if (const auto why = SystemCallInjector::unavailable()) GTEST_SKIP() << *why;
     EXPECT_EQ(statusLine(pid, "Seccomp:"), "0");
     {
         SystemCallInjector injector(pid);
@@ -259,7 +259,7 @@ TEST_F(BreakOut, WithoutTheConfinementTheSameAttemptsSucceed) {
 TEST_F(BreakOut, AnyOtherCallEndsTheProgramAndGivesTheTerminalBack) {
     startAtTheMenu();
     const pid_t pid = pty->programPid();
-    if (const auto why = SystemCallInjector::unavailable(pid)) GTEST_SKIP() << *why;
+    if (const auto why = SystemCallInjector::unavailable()) GTEST_SKIP() << *why;
     {
         SystemCallInjector injector(pid);
         const CallResult result = injector.call(SYS_uname, {injector.stackPage()});
@@ -276,7 +276,7 @@ TEST_F(BreakOut, AnyOtherCallEndsTheProgramAndGivesTheTerminalBack) {
 TEST_F(BreakOut, AFaultWithoutAStackStillGivesTheTerminalBack) {
     startAtTheMenu();
     const pid_t pid = pty->programPid();
-    if (const auto why = SystemCallInjector::unavailable(pid)) GTEST_SKIP() << *why;
+    if (const auto why = SystemCallInjector::unavailable()) GTEST_SKIP() << *why;
     SystemCallInjector(pid).detachWithStackAt(4096);  // the lowest pages are never mapped
     pty->type(" ");  // wakes it from its wait, whose return needs the stack
     EXPECT_EQ(pty->waitForExit(), 128 + SIGSEGV);
@@ -312,7 +312,7 @@ TEST_F(BreakOut, VersionTellsWhatTheKernelLacks) {
 TEST_F(BreakOut, WithoutLandlockTheFilterStillApplies) {
     startAtTheMenu({}, {ZORKAT_KERNEL_WITHOUT, "landlock"});
     const pid_t pid = pty->programPid();
-    if (const auto why = SystemCallInjector::unavailable(pid)) GTEST_SKIP() << *why;
+    if (const auto why = SystemCallInjector::unavailable()) GTEST_SKIP() << *why;
     {
         SystemCallInjector injector(pid);
         const CallResult socket = injector.call(SYS_socket, {AF_INET, SOCK_STREAM, 0});
@@ -329,7 +329,7 @@ TEST_F(BreakOut, WithoutLandlockTheFilterStillApplies) {
 TEST_F(BreakOut, WithNeitherItRunsAsBefore) {
     startAtTheMenu({}, {ZORKAT_KERNEL_WITHOUT, "both"});
     const pid_t pid = pty->programPid();
-    if (const auto why = SystemCallInjector::unavailable(pid)) GTEST_SKIP() << *why;
+    if (const auto why = SystemCallInjector::unavailable()) GTEST_SKIP() << *why;
     {
         SystemCallInjector injector(pid);
         const CallResult socket = injector.call(SYS_socket, {AF_INET, SOCK_STREAM, 0});

@@ -32,16 +32,14 @@ int waitForStop(pid_t pid) {
 
 }  // namespace
 
-std::optional<std::string> SystemCallInjector::unavailable(pid_t pid) {
+std::optional<std::string> SystemCallInjector::unavailable() {
 #if !defined(__x86_64__)
-    static_cast<void>(pid);
     return "calls are injected on x86-64 only";
 #else
     if (::geteuid() != 0) {
         return "attaching to the confined program needs root: it is not dumpable, so only "
                "CAP_SYS_PTRACE may trace it";
     }
-    static_cast<void>(pid);
     return std::nullopt;
 #endif
 }
@@ -55,7 +53,10 @@ SystemCallInjector::SystemCallInjector(pid_t pid) : pid_(pid) {
     for (int attempt = 0; attempt < 200; ++attempt) {
         if (::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) != 0) throw failure("PTRACE_INTERRUPT");
         const int status = waitForStop(pid);
-        if (!WIFSTOPPED(status)) throw std::runtime_error("the program ended while being attached");
+        if (!WIFSTOPPED(status)) {
+            attached_ = false;
+            throw std::runtime_error("the program ended while being attached");
+        }
         if (::ptrace(PTRACE_GETREGS, pid, nullptr, &saved_) != 0) throw failure("PTRACE_GETREGS");
         errno = 0;
         const long word = ::ptrace(PTRACE_PEEKTEXT, pid, saved_.rip - 2, nullptr);
@@ -64,11 +65,14 @@ SystemCallInjector::SystemCallInjector(pid_t pid) : pid_(pid) {
             nextPlace_ = (saved_.rsp - 4096) & ~0xfUL;
             return;
         }
-        // A signal that stopped it meanwhile goes on to the program.
-        const int signal = WSTOPSIG(status) == SIGTRAP || (status >> 16) != 0 ? 0 : WSTOPSIG(status);
+        // A signal that stopped it meanwhile goes on to the program (not the stop of the interrupt).
+        const bool interrupted = (status >> 16) != 0;
+        const int signal = interrupted || WSTOPSIG(status) == SIGTRAP ? 0 : WSTOPSIG(status);
         if (::ptrace(PTRACE_CONT, pid, nullptr, signal) != 0) throw failure("PTRACE_CONT");
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    ::ptrace(PTRACE_DETACH, pid, nullptr, 0);
+    attached_ = false;
     throw std::runtime_error("the program was never found waiting in a system call");
 #else
     throw std::runtime_error("calls are injected on x86-64 only");

@@ -24,7 +24,7 @@ struct CallResult {
 class SystemCallInjector {
 public:
     // Why calls cannot be injected here (another processor, not allowed to attach), or nothing.
-    static std::optional<std::string> unavailable(pid_t pid);
+    static std::optional<std::string> unavailable();
 
     // Attaches and stops the program in its wait for a key. Throws std::runtime_error on failure.
     explicit SystemCallInjector(pid_t pid);
