@@ -22,7 +22,9 @@ fi
 # the Windows build and the benchmarks are made on Linux only.
 packages=()
 case "$manager:$purpose" in
-  apt:*) packages=(cmake ninja-build g++ make) ;;
+  # libseccomp-dev: the program's system-call filter on Linux (its static archive too, for the
+  # fully static release).
+  apt:*) packages=(cmake ninja-build g++ make libseccomp-dev) ;;
   brew:*) packages=(cmake ninja) ;;
   pkg:*) packages=(cmake ninja) ;;
 esac

@@ -34,7 +34,7 @@ std::optional<std::chrono::seconds> secondsIn(std::string_view value) {
     return std::chrono::seconds{seconds};
 }
 
-enum class OptionName { help, version, charset, archive, idleTimeout };
+enum class OptionName { help, version, charset, archive, idleTimeout, noConfine };
 
 struct OptionSpec {
     std::string_view name;
@@ -48,6 +48,7 @@ constexpr std::array optionSpecs{
     OptionSpec{"--charset", OptionName::charset, true},
     OptionSpec{"--archive", OptionName::archive, true},
     OptionSpec{"--idle-timeout", OptionName::idleTimeout, true},
+    OptionSpec{"--no-confine", OptionName::noConfine, false},
 };
 
 const OptionSpec* optionNamed(std::string_view name) {
@@ -124,6 +125,7 @@ CommandLineRequest parseCommandLine(std::span<const std::string_view> arguments)
                                    std::to_string(longestIdleTimeout.count()) + ")");
                 }
                 break;
+            case OptionName::noConfine: options.confine = false; break;
         }
     }
     if (help) return HelpRequest{};
@@ -132,13 +134,18 @@ CommandLineRequest parseCommandLine(std::span<const std::string_view> arguments)
 }
 
 std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                                std::ostream& err) {
+                                                std::ostream& err, std::string (*versionNote)()) {
     std::vector<std::string_view> arguments;
     for (int at = 1; at < argc; ++at) arguments.emplace_back(argv[at]);
     const CommandLineRequest request = parseCommandLine(arguments);
     if (const auto* run = std::get_if<RunRequest>(&request)) return run->options;
     if (std::holds_alternative<HelpRequest>(request) || std::holds_alternative<VersionRequest>(request)) {
-        out << (std::holds_alternative<HelpRequest>(request) ? helpText() : versionText()) << std::flush;
+        if (std::holds_alternative<HelpRequest>(request)) {
+            out << helpText();
+        } else {
+            out << versionText() << (versionNote != nullptr ? versionNote() : std::string());
+        }
+        out << std::flush;
         if (out) return 0;
         err << programName << ": cannot write to standard output\n" << std::flush;
         return exitOutputError;
@@ -149,6 +156,7 @@ std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* arg
 
 std::string usageText() {
     return "Usage: zorkat-app [--charset=auto|utf8|cp437] [--archive=DIR] [--idle-timeout=SECONDS]\n"
+           "                  [--no-confine]\n"
            "       zorkat-app --help | --version\n";
 }
 
@@ -167,6 +175,8 @@ std::string helpText() {
            "                             20261213-154501-ANSI.APP\n"
            "  --idle-timeout=SECONDS     end like a hang-up when no key comes for this long (the\n"
            "                             bell rings ten seconds before); 0 or absent: never\n"
+           "  --no-confine               for debugging, run without the confinement of\n"
+           "                             files and system calls (Linux); core dumps as set\n"
            "  --help                     show this text and exit\n"
            "  --version                  show the version and licence and exit\n"
            "\n"

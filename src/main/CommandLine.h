@@ -19,6 +19,7 @@ struct RunOptions {
     CharsetChoice charset = CharsetChoice::automatic;
     std::optional<std::string> archiveDirectory;      // also keep every written file here
     std::optional<std::chrono::seconds> idleTimeout;  // end like a hang-up after this long without a key
+    bool confine = true;                              // false: --no-confine, for debugging
 };
 
 // What the command line asks for.
@@ -44,9 +45,10 @@ CommandLineRequest parseCommandLine(std::span<const std::string_view> arguments)
 
 // Settles what needs no run: prints the help or the version on `out`, or a usage error and the
 // usage on `err`. Returns the options of a run, or the exit status when there is none (after a
-// help or version that `out` did not take, exitOutputError and a line on `err`).
+// help or version that `out` did not take, exitOutputError and a line on `err`). The version is
+// followed by what `versionNote` returns, if given (the platform's lines, each ending LF).
 std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                                std::ostream& err);
+                                                std::ostream& err, std::string (*versionNote)() = nullptr);
 
 // The texts for standard output (help, version) and standard error (usage after an error).
 std::string usageText();

@@ -48,6 +48,14 @@ TEST(CommandLine, OptionsOfARun) {
     }
 }
 
+TEST(CommandLine, ConfinementIsOnUnlessTurnedOff) {
+    const CommandLineRequest plain = parse({"--archive=x"});
+    EXPECT_TRUE(std::get<RunRequest>(plain).options.confine);
+    const CommandLineRequest off = parse({"--archive=x", "--no-confine", "--charset=utf8"});
+    EXPECT_FALSE(std::get<RunRequest>(off).options.confine);
+    EXPECT_EQ(std::get<RunRequest>(off).options.charset, CharsetChoice::utf8);
+}
+
 TEST(CommandLine, HelpAndVersionWinOverARunButNotOverAnError) {
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"--help"})));
     EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"--charset=utf8", "--help"})));
@@ -85,6 +93,9 @@ TEST(CommandLine, BadLinesNameWhatIsWrong) {
         {{"--idle-timeout=1.5"}, "bad value '1.5' for --idle-timeout"},
         {{"--idle-timeout=86401"}, "bad value '86401' for --idle-timeout"},
         {{"--idle-timeout=99999999999999999999999"}, "bad value '99999999999999999999999'"},
+        {{"--no-confine=yes"}, "option '--no-confine' takes no value"},
+        {{"--no-confine", "--no-confine"}, "option '--no-confine' is given twice"},
+        {{"--no-confines"}, "unknown option '--no-confines'"},
     };
     for (const auto& [arguments, expected] : lines) {
         const CommandLineRequest request = parse(arguments);
@@ -114,7 +125,8 @@ TEST(CommandLine, SettlingPrintsToTheRightStreamWithTheRightStatus) {
     const Settled help = settle({"--help"});
     EXPECT_EQ(std::get<int>(help.result), 0);
     EXPECT_TRUE(help.out.starts_with(usageText()));
-    for (std::string_view mentioned : {"--charset", "--archive", "--idle-timeout", "Exit status", "ANSI.APP", "64"}) {
+    for (std::string_view mentioned :
+         {"--charset", "--archive", "--idle-timeout", "--no-confine", "Exit status", "ANSI.APP", "64"}) {
         EXPECT_NE(help.out.find(mentioned), std::string::npos) << mentioned;
     }
     EXPECT_TRUE(help.err.empty());
@@ -125,6 +137,12 @@ TEST(CommandLine, SettlingPrintsToTheRightStreamWithTheRightStatus) {
     EXPECT_NE(version.out.find("MIT"), std::string::npos);
     EXPECT_NE(version.out.find("/usr/share/doc/zorkat-app/copyright"), std::string::npos) << "where a package keeps it";
     EXPECT_TRUE(version.err.empty());
+    const auto note = [] { return std::string("Confinement: none\n"); };
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::array arguments{"zorkat-app", "--version"};
+    settleCommandLine(2, arguments.data(), out, err, note);
+    EXPECT_EQ(out.str(), version.out + "Confinement: none\n") << "the platform's note follows the version";
 
     const Settled bad = settle({"--colour"});
     EXPECT_EQ(std::get<int>(bad.result), exitUsageError);
