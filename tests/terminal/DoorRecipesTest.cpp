@@ -145,7 +145,7 @@ TEST_F(DoorRecipes, BadCommandLineLeavesTheTerminalAlone) {
     EXPECT_TRUE(sameMode(door.terminalMode(), door.modeBefore()));
     EXPECT_FALSE(door.screen().onAlternateScreen());
     EXPECT_TRUE(door.output().starts_with(
-        "zorkat-app: bad value 'latin1' for --charset (auto, utf8 or cp437)\r\nUsage: zorkat-app "))
+        "zorkat-app: bad value 'latin1' for --charset (auto, utf8, cp437 or locale)\r\nUsage: zorkat-app "))
         << door.output();
     EXPECT_EQ(door.output().find('\x1b'), std::string::npos) << "not one control sequence";
 }
