@@ -83,7 +83,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, CharsetRule rule)
       inputIsTerminal_(isatty(inputFd) == 1),
       outputIsTerminal_(isatty(outputFd) == 1),
       originalInputMode_(currentModeOf(inputFd, inputIsTerminal_)),
-      locale_(rule == CharsetRule::askTerminal || rule == CharsetRule::locale ? charsetOfLocale() : LocaleCharset{}),
+      locale_(charsetOfLocale()),
       charset_(charsetBy(rule, locale_)),
       output_(outputFd),
       core_(keyOptionsFor(charset_, locale_, originalInputMode_), breakRequest()),
