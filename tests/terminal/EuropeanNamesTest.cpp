@@ -50,6 +50,9 @@ struct SingleByteLocale {
     ScratchDirectory directory{"locale"};
 
     SingleByteLocale(std::string lang, std::string set) : language(std::move(lang)), charset(std::move(set)) {
+        // Looked up (and kept) before LOCPATH is set: glibc keeps what newlocale makes of LOCPATH,
+        // which LeakSanitizer would report.
+        static_cast<void>(utf8Locale());
         name = buildScratchLocale(directory.path, language, charset);
         if (name) setenv("LOCPATH", directory.path.c_str(), 1);
     }
