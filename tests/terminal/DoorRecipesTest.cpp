@@ -182,6 +182,8 @@ TEST_F(DoorRecipes, CharsetOptionOverridesTheLocale) {
         {"C", {"--charset=utf8"}, true},
         {std::nullopt, {}, false},
         {std::nullopt, {"--charset", "utf8"}, true},
+        {"C.UTF-8", {"--charset=locale"}, true},
+        {"C", {"--charset=locale"}, false},
     };
     for (const Case& c : cases) {
         PipeProgram door{{ZORKAT_APP_PATH}, {}, c.locale, scratch.path};
