@@ -23,8 +23,9 @@ fi
 packages=()
 case "$manager:$purpose" in
   # libseccomp-dev: the program's system-call filter on Linux (its static archive too, for the
-  # fully static release).
-  apt:*) packages=(cmake ninja-build g++ make libseccomp-dev) ;;
+  # fully static release). unicode-data: the folding table's regeneration test reads its
+  # UnicodeData.txt.
+  apt:*) packages=(cmake ninja-build g++ make libseccomp-dev unicode-data) ;;
   brew:*) packages=(cmake ninja) ;;
   pkg:*) packages=(cmake ninja) ;;
 esac
@@ -32,6 +33,8 @@ case "$manager:$purpose" in
   apt:test)
     # bsdutils: script(1), the pseudo-terminal that wine's console runs in for the Windows tests.
     packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev groff-base man-db clang libc++-dev libc++abi-dev googletest mingw-w64 wine wine64 bsdutils)
+    # locales: the sources localedef builds the Latin-1 and Latin-2 locales of the terminal tests from.
+    packages+=(locales)
     # The hosting recipes' tests run the real login services and clients: OpenSSH, inetutils'
     # telnetd and telnet, openbsd-inetd, and systemd-socket-activate from systemd.
     packages+=(openssh-server openssh-client inetutils-telnetd inetutils-telnet openbsd-inetd systemd) ;;

@@ -21,6 +21,7 @@ std::optional<CharsetChoice> charsetNamed(std::string_view value) {
     if (value == "auto") return CharsetChoice::automatic;
     if (value == "utf8") return CharsetChoice::utf8;
     if (value == "cp437") return CharsetChoice::cp437;
+    if (value == "locale") return CharsetChoice::locale;
     return std::nullopt;
 }
 
@@ -110,7 +111,7 @@ CommandLineRequest parseCommandLine(std::span<const std::string_view> arguments)
                 if (auto charset = charsetNamed(*value)) {
                     options.charset = *charset;
                 } else {
-                    return errorOf("bad value " + quoted(*value) + " for --charset (auto, utf8 or cp437)");
+                    return errorOf("bad value " + quoted(*value) + " for --charset (auto, utf8, cp437 or locale)");
                 }
                 break;
             case OptionName::archive:
@@ -155,8 +156,10 @@ std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* arg
 }
 
 std::string usageText() {
-    return "Usage: zorkat-app [--charset=auto|utf8|cp437] [--archive=DIR] [--idle-timeout=SECONDS]\n"
-           "                  [--no-confine]\n"
+    return "Usage: zorkat-app [--charset=auto|utf8|cp437|locale] [--archive=DIR]
+"
+           "                  [--idle-timeout=SECONDS] [--no-confine]
+"
            "       zorkat-app --help | --version\n";
 }
 
@@ -170,6 +173,7 @@ std::string helpText() {
            "  --charset=auto|utf8|cp437  how glyphs are sent and typed text is read: as the terminal\n"
            "                             answers, else by the locale (auto, the default), as UTF-8,\n"
            "                             or as code page 437 bytes\n"
+           "  --charset=locale           as the locale says, unasked (Latin-1, Latin-2 ...)\n"
            "  --archive=DIR              also keep a copy of every written file in DIR (created if\n"
            "                             missing) under a name never reused, such as\n"
            "                             20261213-154501-ANSI.APP\n"

@@ -12,8 +12,9 @@
 
 namespace zorkat {
 
-// How glyphs go out and typed text is read: by the locale (automatic), or as the operator says.
-enum class CharsetChoice { automatic, utf8, cp437 };
+// How glyphs go out and typed text is read: as the terminal answers, else by the locale
+// (automatic), by the locale alone (locale), or as the operator says.
+enum class CharsetChoice { automatic, utf8, cp437, locale };
 
 struct RunOptions {
     CharsetChoice charset = CharsetChoice::automatic;

@@ -1,7 +1,5 @@
 #include <unistd.h>
 
-#include <optional>
-
 #include "PlatformConsole.h"
 #include "TerminalSession.h"
 
@@ -9,21 +7,22 @@ namespace zorkat {
 
 namespace {
 
-// Nothing for `auto`: the session asks the terminal, then the locale.
-std::optional<terminal::Charset> charsetFor(CharsetChoice choice) {
+terminal::TerminalSession::CharsetRule charsetRuleFor(CharsetChoice choice) {
+    using Rule = terminal::TerminalSession::CharsetRule;
     switch (choice) {
-        case CharsetChoice::utf8: return terminal::Charset::utf8;
-        case CharsetChoice::cp437: return terminal::Charset::cp437;
+        case CharsetChoice::utf8: return Rule::utf8;
+        case CharsetChoice::cp437: return Rule::cp437;
+        case CharsetChoice::locale: return Rule::locale;
         case CharsetChoice::automatic: break;
     }
-    return std::nullopt;
+    return Rule::askTerminal;
 }
 
 }  // namespace
 
 std::unique_ptr<PlatformConsole> openPlatformConsole(const RunOptions& options) {
     auto console = std::make_unique<PlatformConsoleOf<terminal::TerminalSession>>(STDIN_FILENO, STDOUT_FILENO,
-                                                                                  charsetFor(options.charset));
+                                                                                  charsetRuleFor(options.charset));
     if (options.idleTimeout) console->edge().setIdleTimeout(*options.idleTimeout);
     return console;
 }

@@ -1,15 +1,19 @@
-// The key decoder on arbitrary bytes. The first byte chooses the terminal's settings, the rest is
+// The key decoder on arbitrary bytes. The first byte chooses the terminal's settings (UTF-8 or
+// single bytes, code page 437 or another set; the quit byte), the rest is
 // what the terminal sends. Checked: decodeKey keeps its contract at every position (lengths, the
 // needMore bound, a prefix never answers differently from the whole, the end of a burst settles
 // everything), and the keyboard queue gives the same keys and break whether the bytes come in one
 // read, one byte a read or in random pieces.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "FuzzCheck.h"
 #include "KeyDecoder.h"
+#include "SingleByteCharset.h"
 #include "TypedKeys.h"
 
 namespace {
@@ -108,6 +112,17 @@ Decoded inPieces(Bytes bytes, const KeyDecoderOptions& options, Sizes nextSize) 
     return out;
 }
 
+// A single-byte set whose upper half is Latin Extended-A (Ā ā Ă ă … Ł ł …): most bytes fold to a
+// letter, some to nothing.
+std::shared_ptr<const SingleByteCharset> latinExtendedA() {
+    static const auto charset = [] {
+        std::array<char32_t, 128> upper{};
+        for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = static_cast<char32_t>(0x100 + i);
+        return std::make_shared<const SingleByteCharset>(singleByteCharsetOf(upper));
+    }();
+    return charset;
+}
+
 void checkSame(const Decoded& a, const Decoded& b, const char* rule) {
     check(a.keys == b.keys && a.breakSeen == b.breakSeen, rule);
 }
@@ -119,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeyDecoderOptions options;
     options.utf8 = (data[0] & 1) == 0;
     if ((data[0] & 2) != 0) options.quitByte = 0x07;
+    if ((data[0] & 4) != 0) options.singleByte = latinExtendedA();  // read when not UTF-8
     const Bytes bytes(data + 1, size - 1);
 
     const Decoded reference = walk(bytes, options);

@@ -28,6 +28,7 @@ TEST(CommandLine, OptionsOfARun) {
         {{"--charset=utf8"}, CharsetChoice::utf8, std::nullopt, std::nullopt},
         {{"--charset=cp437"}, CharsetChoice::cp437, std::nullopt, std::nullopt},
         {{"--charset", "cp437"}, CharsetChoice::cp437, std::nullopt, std::nullopt},
+        {{"--charset=locale"}, CharsetChoice::locale, std::nullopt, std::nullopt},
         {{"--archive=/srv/bbs/apps"}, CharsetChoice::automatic, "/srv/bbs/apps", std::nullopt},
         {{"--archive", "apps dir"}, CharsetChoice::automatic, "apps dir", std::nullopt},
         {{"--archive=a=b"}, CharsetChoice::automatic, "a=b", std::nullopt},

@@ -145,7 +145,7 @@ TEST_F(DoorRecipes, BadCommandLineLeavesTheTerminalAlone) {
     EXPECT_TRUE(sameMode(door.terminalMode(), door.modeBefore()));
     EXPECT_FALSE(door.screen().onAlternateScreen());
     EXPECT_TRUE(door.output().starts_with(
-        "zorkat-app: bad value 'latin1' for --charset (auto, utf8 or cp437)\r\nUsage: zorkat-app "))
+        "zorkat-app: bad value 'latin1' for --charset (auto, utf8, cp437 or locale)\r\nUsage: zorkat-app "))
         << door.output();
     EXPECT_EQ(door.output().find('\x1b'), std::string::npos) << "not one control sequence";
 }
@@ -182,6 +182,8 @@ TEST_F(DoorRecipes, CharsetOptionOverridesTheLocale) {
         {"C", {"--charset=utf8"}, true},
         {std::nullopt, {}, false},
         {std::nullopt, {"--charset", "utf8"}, true},
+        {"C.UTF-8", {"--charset=locale"}, true},
+        {"C", {"--charset=locale"}, false},
     };
     for (const Case& c : cases) {
         PipeProgram door{{ZORKAT_APP_PATH}, {}, c.locale, scratch.path};

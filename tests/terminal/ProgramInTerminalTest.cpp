@@ -443,6 +443,8 @@ TEST_F(ProgramInTerminal, TheTerminalsAnswerChoosesTheCharacterSet) {
         {"silent terminal, no locale", "", {Decoding::utf8, false}, {"--charset=auto"}, false},
         {"--charset=cp437 asks nothing", "", {Decoding::utf8, true}, {"--charset=cp437"}, false},
         {"--charset=utf8 asks nothing", "", {Decoding::singleByte, true}, {"--charset=utf8"}, true},
+        {"--charset=locale asks nothing, no locale", "", {Decoding::utf8, true}, {"--charset=locale"}, false},
+        {"--charset=locale asks nothing, UTF-8 locale", utf8Locale(), {Decoding::singleByte, true}, {"--charset=locale"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,9 +30,10 @@ std::optional<termios> currentModeOf(int fd, bool isTerminal) {
     return mode;
 }
 
-KeyDecoderOptions keyOptionsFor(Charset charset, const std::optional<termios>& mode) {
+KeyDecoderOptions keyOptionsFor(Charset charset, const LocaleCharset& locale, const std::optional<termios>& mode) {
     KeyDecoderOptions options;
     options.utf8 = charset == Charset::utf8;
+    if (charset == Charset::singleByte) options.singleByte = locale.singleByte;
     // The terminal's own quit key (Ctrl-\ unless set otherwise) stands for Ctrl-Break.
     if (mode && mode->c_cc[VQUIT] != _POSIX_VDISABLE) options.quitByte = mode->c_cc[VQUIT];
     return options;
@@ -62,22 +63,35 @@ GiveBackPlan giveBackPlanFor(int inputFd, const std::optional<termios>& mode, in
     return plan;
 }
 
+RenderStyle renderStyleFor(Charset charset, const LocaleCharset& locale) {
+    return RenderStyle{charset, colourDepthOf(std::getenv("COLORTERM")), true,
+                       charset == Charset::singleByte ? locale.singleByte : nullptr};
+}
+
+Charset charsetBy(TerminalSession::CharsetRule rule, const LocaleCharset& locale) {
+    using Rule = TerminalSession::CharsetRule;
+    if (rule == Rule::utf8) return Charset::utf8;
+    if (rule == Rule::cp437) return Charset::cp437;
+    return locale.charset;
+}
+
 }  // namespace
 
-TerminalSession::TerminalSession(int inputFd, int outputFd, std::optional<Charset> charset)
+TerminalSession::TerminalSession(int inputFd, int outputFd, CharsetRule rule)
     : inputFd_(withStandardDescriptorsReserved(inputFd)),
       outputFd_(outputFd),
       inputIsTerminal_(isatty(inputFd) == 1),
       outputIsTerminal_(isatty(outputFd) == 1),
       originalInputMode_(currentModeOf(inputFd, inputIsTerminal_)),
-      charset_(charset.value_or(charsetOfLocale())),
+      locale_(charsetOfLocale()),
+      charset_(charsetBy(rule, locale_)),
       output_(outputFd),
-      core_(keyOptionsFor(charset_, originalInputMode_), breakRequest()),
-      renderer_(RenderStyle{charset_, colourDepthOf(std::getenv("COLORTERM"))}, sizeOf(outputFd, outputIsTerminal_)),
+      core_(keyOptionsFor(charset_, locale_, originalInputMode_), breakRequest()),
+      renderer_(renderStyleFor(charset_, locale_), sizeOf(outputFd, outputIsTerminal_)),
       signals_(giveBackPlanFor(inputFd, originalInputMode_, output_.fd(), outputFd), breakRequest()) {
     core_.setFrameShown(!renderer_.tooSmall());
     takeTerminal();
-    if (!charset && inputIsTerminal_ && outputIsTerminal_) askTerminalCharset();
+    if (rule == CharsetRule::askTerminal && inputIsTerminal_ && outputIsTerminal_) askTerminalCharset();
 }
 
 TerminalSession::~TerminalSession() { close(); }
@@ -159,11 +173,12 @@ void TerminalSession::askTerminalCharset() {
 }
 
 void TerminalSession::useCharset(Charset charset) {
+    // "Not UTF-8" from the terminal: which single-byte set is the locale's to say.
+    if (charset == Charset::cp437 && locale_.charset == Charset::singleByte) charset = Charset::singleByte;
     if (charset == charset_) return;
     charset_ = charset;
-    core_.setKeyOptions(keyOptionsFor(charset_, originalInputMode_));
-    renderer_ = FrameRenderer(RenderStyle{charset_, colourDepthOf(std::getenv("COLORTERM"))},
-                              sizeOf(outputFd_, outputIsTerminal_));
+    core_.setKeyOptions(keyOptionsFor(charset_, locale_, originalInputMode_));
+    renderer_ = FrameRenderer(renderStyleFor(charset_, locale_), sizeOf(outputFd_, outputIsTerminal_));
 }
 
 void TerminalSession::giveTerminalBack() {

@@ -15,6 +15,7 @@
 #include "FrameRenderer.h"
 #include "KeySource.h"
 #include "SignalRelay.h"
+#include "TerminalTraits.h"
 
 namespace zorkat::terminal {
 
@@ -25,10 +26,13 @@ public:
     // words are dropped rather than holding the program. A slow one that keeps reading is waited for.
     static constexpr std::chrono::milliseconds giveUpAfter = EdgeCore::outputPatience;
 
-    // Glyphs go out, and typed text is read, in `charset` whatever the locale says. Without one, a
-    // terminal is asked which it decodes before the first picture; with no answer in time, or on
-    // pipes, the locale decides.
-    TerminalSession(int inputFd, int outputFd, std::optional<Charset> charset);
+    // Where the character set of glyphs sent and text typed comes from. askTerminal: a terminal is
+    // asked whether it decodes UTF-8 before the first picture; with no answer in time, or on pipes,
+    // the locale decides, and so it does between the single-byte sets when the answer is "not
+    // UTF-8" (code page 437 unless the locale names another single-byte set). locale: the locale
+    // alone. utf8, cp437: as said, whatever the locale says.
+    enum class CharsetRule { askTerminal, locale, utf8, cp437 };
+    TerminalSession(int inputFd, int outputFd, CharsetRule rule);
     ~TerminalSession() override;
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -85,6 +89,7 @@ private:
     bool inputIsTerminal_;
     bool outputIsTerminal_;
     std::optional<termios> originalInputMode_;
+    LocaleCharset locale_;  // read at start-up: later the locale's files may be out of reach
     Charset charset_;
     NonBlockingOutput output_;
     EdgeCore core_;

@@ -1,14 +1,74 @@
 #include "TerminalTraits.h"
 
+#include <iconv.h>
 #include <langinfo.h>
+#include <cerrno>
 #include <clocale>
+#include <cstring>
+
+#include "Cp437.h"
 
 namespace zorkat::terminal {
 
-Charset charsetOfLocale() {
+namespace {
+
+enum class ByteMeaning { character, undefined, partOfMore };
+
+// One byte alone, converted to UTF-32: its character, a byte the set leaves undefined, or the
+// start of a longer sequence (a set of more than one byte).
+ByteMeaning meaningOf(iconv_t converter, std::uint8_t byte, char32_t& character) {
+    char in = static_cast<char>(byte);
+    char* inPlace = &in;
+    std::size_t inLeft = 1;
+    std::array<char, 8> out{};
+    char* outPlace = out.data();
+    std::size_t outLeft = out.size();
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);  // a fresh state for every byte
+    const std::size_t done = iconv(converter, &inPlace, &inLeft, &outPlace, &outLeft);
+    if (done == static_cast<std::size_t>(-1)) return errno == EINVAL ? ByteMeaning::partOfMore : ByteMeaning::undefined;
+    if (out.size() - outLeft != 4) return ByteMeaning::undefined;  // nothing, or more than one character
+    std::uint32_t value = 0;
+    std::memcpy(&value, out.data(), sizeof value);
+    character = static_cast<char32_t>(value);
+    return ByteMeaning::character;
+}
+
+}  // namespace
+
+std::optional<std::array<char32_t, 128>> upperHalfOf(const char* codeset) {
+    const iconv_t converter = iconv_open("UTF-32LE", codeset);  // glibc writes no byte-order mark for LE
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::optional<std::array<char32_t, 128>> upper{std::array<char32_t, 128>{}};
+    bool anyCharacter = false;
+    bool sameAsCp437 = true;
+    for (int byte = 1; byte < 256 && upper; ++byte) {
+        char32_t character = 0;
+        const ByteMeaning meaning = meaningOf(converter, static_cast<std::uint8_t>(byte), character);
+        if (meaning == ByteMeaning::partOfMore) {
+            upper.reset();
+        } else if (byte < 0x80) {
+            if (meaning != ByteMeaning::character || character != static_cast<char32_t>(byte)) upper.reset();
+        } else {
+            const char32_t value = meaning == ByteMeaning::character ? character : 0;
+            (*upper)[static_cast<std::size_t>(byte - 0x80)] = value;
+            anyCharacter = anyCharacter || value >= 0xA0;
+            sameAsCp437 = sameAsCp437 && value == cp437::toUnicode[static_cast<std::size_t>(byte)];
+        }
+    }
+    iconv_close(converter);
+    if (!anyCharacter || sameAsCp437) return std::nullopt;  // plain ASCII, or code page 437 itself
+    return upper;
+}
+
+LocaleCharset charsetOfLocale() {
     std::setlocale(LC_CTYPE, "");
-    const std::string_view codeset = nl_langinfo(CODESET);
-    return (codeset == "UTF-8" || codeset == "utf8") ? Charset::utf8 : Charset::cp437;
+    const char* codeset = nl_langinfo(CODESET);
+    const std::string_view name = codeset;
+    if (name == "UTF-8" || name == "utf8") return {Charset::utf8, nullptr};
+    if (auto upper = upperHalfOf(codeset)) {
+        return {Charset::singleByte, std::make_shared<const SingleByteCharset>(singleByteCharsetOf(*upper))};
+    }
+    return {Charset::cp437, nullptr};
 }
 
 ColourDepth colourDepthOf(const char* colorterm) {

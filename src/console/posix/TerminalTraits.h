@@ -1,14 +1,31 @@
 #pragma once
 // What the environment says about the terminal: its character set and how many colours it takes.
+#include <array>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "ColourSequences.h"
 #include "GlyphEncoding.h"
+#include "SingleByteCharset.h"
 
 namespace zorkat::terminal {
 
-// UTF-8 when the locale's character set is UTF-8 (the locale is taken from the environment).
-Charset charsetOfLocale();
+// The locale's character set as the terminal edge uses it: UTF-8; a single-byte set other than
+// code page 437 (Latin-1, Latin-2, KOI8-R ...) with its table; or code page 437 bytes for
+// anything else (no locale, plain ASCII, code page 437 itself, sets of more than one byte).
+struct LocaleCharset {
+    Charset charset = Charset::cp437;
+    std::shared_ptr<const SingleByteCharset> singleByte;  // set for Charset::singleByte
+};
+
+// The locale is taken from the environment; a single-byte set's table is built now, at start-up.
+LocaleCharset charsetOfLocale();
+
+// What bytes 128-255 of `codeset` (a name iconv knows) are in Unicode, 0 where undefined; nothing
+// unless it is a single-byte set with ASCII below and characters above other than code page 437's.
+std::optional<std::array<char32_t, 128>> upperHalfOf(const char* codeset);
+
 // 24-bit colour when COLORTERM says "truecolor" or "24bit".
 ColourDepth colourDepthOf(const char* colorterm);
 

@@ -90,7 +90,8 @@ void FrameRenderer::moveTo(std::string& out, Place to, int rowIndex) {
             const auto& cell = shown_[static_cast<std::size_t>(rowIndex * screenColumns + (column - o.column))];
             possible = cell && penDraws(*cell);
             if (possible)
-                appendGlyph(reprint, isBlankGlyph(cell->glyph) ? std::uint8_t{32} : cell->glyph, style_.charset);
+                appendGlyph(reprint, isBlankGlyph(cell->glyph) ? std::uint8_t{32} : cell->glyph, style_.charset,
+                            style_.singleByte.get());
         }
         if (possible && reprint.size() < move.size()) move = std::move(reprint);
     }
@@ -160,7 +161,8 @@ FrameRenderer::ChangedCells FrameRenderer::drawChangedCells(const ScreenImage& c
             changed.lastRow = row;
             moveTo(changed.bytes, place, row);
             setPen(changed.bytes, wanted);
-            appendGlyph(changed.bytes, isBlankGlyph(wanted.glyph) ? std::uint8_t{32} : wanted.glyph, style_.charset);
+            appendGlyph(changed.bytes, isBlankGlyph(wanted.glyph) ? std::uint8_t{32} : wanted.glyph, style_.charset,
+                        style_.singleByte.get());
             shown = ShownCell{wanted.glyph, pen_.foreground, pen_.background};
             // In the last column the cursor waits for a wrap that may or may not come: place unknown.
             if (place.column < size_.columns) {

@@ -4,6 +4,7 @@
 // only the cells that differ, with the fewest colour changes and cursor moves, as one string written
 // in one go. Pure: no file descriptors, no clock.
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "Display.h"
 #include "GlyphEncoding.h"
 #include "ScreenImage.h"
+#include "SingleByteCharset.h"
 
 namespace zorkat::terminal {
 
@@ -27,6 +29,7 @@ struct RenderStyle {
     // Rows whose bytes are those of the last render, in the same blink phase, are not compared
     // cell by cell. Off only to weigh what it saves (the benchmarks).
     bool skipUnchangedRows = true;
+    std::shared_ptr<const SingleByteCharset> singleByte{};  // the table of Charset::singleByte
 };
 
 class FrameRenderer {

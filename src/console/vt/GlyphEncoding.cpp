@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Cp437.h"
+#include "SingleByteCharset.h"
 #include "Utf8.h"
 
 namespace zorkat::terminal {
@@ -18,9 +19,13 @@ constexpr std::array<std::uint8_t, 32> printableStandIn = {
 constexpr std::uint8_t houseStandIn = '^';  // ⌂
 }  // namespace
 
-void appendGlyph(std::string& out, std::uint8_t glyph, Charset charset) {
+void appendGlyph(std::string& out, std::uint8_t glyph, Charset charset, const SingleByteCharset* singleByte) {
     if (charset == Charset::utf8) {
         appendUtf8(out, glyph == 0 ? U' ' : cp437::toUnicode[glyph]);
+        return;
+    }
+    if (charset == Charset::singleByte && singleByte != nullptr) {
+        out.push_back(static_cast<char>(singleByte->shown[glyph]));
         return;
     }
     if (glyph < 32) glyph = printableStandIn[glyph];

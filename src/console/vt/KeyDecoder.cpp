@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Cp437.h"
+#include "Cp437Fold.h"
 #include "KeySequences.h"
 #include "Utf8.h"
 
@@ -110,7 +110,12 @@ DecodedKey decodeMouseReport(Bytes bytes, bool burstEnded) {
 }
 
 DecodedKey decodeMultiByteCharacter(Bytes bytes, bool burstEnded, std::size_t start, const KeyDecoderOptions& options) {
-    if (!options.utf8) return start == 0 ? keyOf(1, bytes[0]) : discard(start + 1);
+    if (!options.utf8) {
+        if (start != 0) return discard(start + 1);  // Alt with a key
+        if (!options.singleByte) return keyOf(1, bytes[0]);
+        const std::uint8_t folded = options.singleByte->typed[bytes[0] - 0x80u];
+        return folded != 0 ? keyOf(1, folded) : discard(1);
+    }
     const Utf8Read read = readUtf8(bytes.subspan(start));
     switch (read.status) {
         case Utf8Read::Status::needMore: return unfinished(bytes, burstEnded);
@@ -118,7 +123,7 @@ DecodedKey decodeMultiByteCharacter(Bytes bytes, bool burstEnded, std::size_t st
         case Utf8Read::Status::character: break;
     }
     if (start != 0) return discard(start + read.length);  // Alt with a key
-    if (auto byte = cp437::fromUnicode(read.codePoint)) return keyOf(read.length, *byte);
+    if (auto byte = cp437::foldFromUnicode(read.codePoint)) return keyOf(read.length, *byte);  // Ł as L, ’ as '
     return discard(read.length);
 }
 

@@ -6,7 +6,7 @@
 //   key       `length` bytes are one key, given in `key`;
 //   breakKey  `length` bytes are the terminal's quit key, which stands for Ctrl-Break;
 //   discard   `length` bytes mean nothing to the console (an unknown or broken sequence, Alt with a
-//             key, a character outside code page 437, a terminal's report or string) and are
+//             key, a character that does not fold into code page 437 (Cp437Fold.h), a terminal's report or string) and are
 //             dropped whole;
 //   overlong  `length` (= longestSequence) bytes begin a sequence longer than any key sends: they
 //             are dropped, and so is the rest of that sequence (of the kind `overlongKind`),
@@ -20,15 +20,19 @@
 // depend on how the bytes were cut into reads.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "Key.h"
+#include "SingleByteCharset.h"
 
 namespace zorkat::terminal {
 
 struct KeyDecoderOptions {
     bool utf8 = true;              // multi-byte input is UTF-8; otherwise every byte is a cp437 key
     std::uint8_t quitByte = 0x1C;  // Ctrl-\ unless the terminal's settings name another
+    // Not UTF-8, and set: bytes 128-255 are this set's characters, folded into code page 437.
+    std::shared_ptr<const SingleByteCharset> singleByte{};
 };
 
 // Far longer than any key sends: only garbage gets there, and cutting it bounds the queue.
