@@ -22,7 +22,8 @@ fi
 # the Windows build and the benchmarks are made on Linux only.
 packages=()
 case "$manager:$purpose" in
-  apt:*) packages=(cmake ninja-build g++ make) ;;
+  # unicode-data: the folding table's regeneration test reads its UnicodeData.txt.
+  apt:*) packages=(cmake ninja-build g++ make unicode-data) ;;
   brew:*) packages=(cmake ninja) ;;
   pkg:*) packages=(cmake ninja) ;;
 esac
