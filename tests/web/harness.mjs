@@ -159,6 +159,22 @@ export function screenMismatches(page, expected) {
   }, expected);
 }
 
+// ANSI.APP as the program writes it, with `answers` (up to 20 Buffers of code page 437 bytes; the
+// missing ones empty) after the ANSi form's question prefixes.
+const ansiBanner = " ".repeat(24) + "A\xFAN\xFAS\xFAi\xFA A\xFAP\xFAP\xFAL\xFAi\xFAC\xFAA\xFAT\xFAi\xFAO\xFAN\xFA";
+const ansiPrefixes = [
+  "ALiAS: ", "ABBREViATION: ", "Real Name: ", "Phone #: ", "CiTY, STaTE: ", "Do You Have A BBS? ",
+  "Your BBSs Name: ", "Your BBSs Phone #: ", "Your BBSs # of Nodes: ", "Your BBSs Storage: ",
+  "Your BBSs Affils: ", "Years as artist: ", "Previous Affils #1: ", "Previous Affils #2: ",
+  "NOTE: ", "NOTE: ", "NOTE: ", "NOTE: ", "NOTE: ", "NOTE: ",
+];
+export function ansiFile(answers) {
+  const crlf = Buffer.from("\r\n");
+  const lines = [Buffer.from(ansiBanner, "latin1"), crlf];  // every byte of these is one code page 437 byte
+  ansiPrefixes.forEach((prefix, i) => lines.push(Buffer.from(prefix, "latin1"), answers[i] ?? Buffer.alloc(0), crlf));
+  return Buffer.concat(lines);
+}
+
 // Polls `probe` until it returns a truthy value; fails with `what` after `timeoutMs`.
 export async function waitFor(what, probe, timeoutMs = 10000) {
   const deadline = Date.now() + timeoutMs;
