@@ -20,7 +20,7 @@ const names = fs.readFileSync(path.join(repository, "tests/support/european-name
   .split("\n").filter((line) => line && !line.startsWith("#")).map((line) => line.split("\t"));
 
 // The code page 437 bytes of `text` written as the glyphs' Unicode (the page's font table).
-const unicodeOf = JSON.parse(/export const unicodeOf = (\[.*\]);/.exec(fs.readFileSync(path.join(webDir, "font.js"), "utf8"))[1]);
+const unicodeOf = [...JSON.parse(/^export const unicodeOf = (.*);$/m.exec(fs.readFileSync(path.join(webDir, "font.js"), "utf8"))[1])];
 function cp437(text) {
   return Buffer.from([...text].map((glyph) => {
     const byte = unicodeOf.indexOf(glyph);
