@@ -27,8 +27,8 @@ const optionMakesText = /Mac|iPhone|iPad/.test(navigator.platform);
 
 // The keys with which browsers paste (Cmd+V on Apple keyboards is the system's and never reaches
 // the keyboard code): left to the browser, which pastes into the field (see "paste").
-const pastes = ({ key, code, ctrlKey, shiftKey, altKey }) =>
-  !altKey && ((ctrlKey && code === "KeyV") || (ctrlKey && key.toLowerCase() === "v") || (shiftKey && !ctrlKey && key === "Insert"));
+const pastes = ({ key, ctrlKey, shiftKey, altKey }) =>
+  !altKey && ((ctrlKey && key.toLowerCase() === "v") || (shiftKey && !ctrlKey && key === "Insert"));
 
 // Splits `text` into what the program takes, each character as `fold` makes it, and the characters
 // it refuses. Line breaks count as Enter and tabs stay themselves (pastes); other control
@@ -120,12 +120,15 @@ export function attachKeyboard(field, { send, fold, lacked, leave }) {
     if (erased > 0 || added) send(backspace.repeat(erased) + added);
     if (composing) return;
     checkRefused(text);
-    if (forgottenDuringComposition || text.length > longestText) {
+    // The field keeps only what the program took, so that a Backspace erases what the screen shows.
+    const kept = [...text].filter((character) => character >= " " && fold(character) !== null).join("");
+    if (forgottenDuringComposition || kept.length > longestText) {
       forgottenDuringComposition = false;
       resetField();
-    } else if (fillerErased > 0) {
-      field.value = filler + text;
+    } else if (fillerErased > 0 || kept !== text) {
+      field.value = filler + kept;
       field.setSelectionRange(field.value.length, field.value.length);
+      checked = kept;
     }
   };
 

@@ -198,6 +198,11 @@ test("a letter typed as it is composed shows at once, and Backspace in the field
   });
   await page.keyboard.press("Backspace");
   await waitForRow(page, 5, "ALiAS: Zo ");
+  // A refused character leaves the field too: the Backspace after it erases the e on the screen.
+  await typist.inputs("e\u20ac");
+  await waitForRow(page, 5, "ALiAS: Zoe");
+  await page.keyboard.press("Backspace");
+  await waitForRow(page, 5, "ALiAS: Zo ");
   const sent = (await page.evaluate(() => window.zorkatSent)).slice(before);
   assert.ok(sent.includes("^") && sent.includes("\x7f\u00ea"), JSON.stringify(sent));
   await page.close();
