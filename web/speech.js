@@ -23,14 +23,23 @@ function isFrame(lines, row, column) {
   return framed(row - 1) || framed(row + 1);
 }
 
-// The part of row `row` between the frame lines around `column` (1-based).
+// The part of row `row` between the frame lines around `column` (1-based), and of that the text at
+// or before the column: a wide gap parts two panes whose frame line the picture left out.
+const paneGap = /\s{3,}/g;
 function fieldAt(lines, row, column) {
   const line = lines[row - 1];
   let start = Math.min(column - 1, line.length);
   while (start > 0 && !isFrame(lines, row, start - 1)) --start;
   let end = Math.max(column - 1, start);
   while (end < line.length && !isFrame(lines, row, end)) ++end;
-  return line.slice(start, end).trim();
+  const text = line.slice(start, end);
+  let from = 0;
+  let to = text.length;
+  for (const gap of text.matchAll(paneGap)) {
+    if (gap.index + gap[0].length <= column - 1 - start) from = gap.index + gap[0].length;
+    else if (to === text.length) to = gap.index;
+  }
+  return text.slice(from, to).trim();
 }
 
 // The rows above `row` that hold text, when they are plain text (no picture): the review's list.

@@ -63,8 +63,11 @@ test("the live region says the kind just tagged, clean prompts, and each questio
   await hears(page, "Apply As: VGA ARTiST (VGA.APP), not tagged");
   await typeKeys(page, "\r");
   await waitForRow(page, 5, "ALiAS");
-  // The questions framed by the picture's faded edges (| : and dots) are said without them.
-  await typeKeys(page, "Zed\rZD\rJo\r\rAnytown\rNo\r\r\r");
+  // A question beside another pane with no frame line between them is said alone; the questions
+  // framed by the picture's faded edges (| : and dots) are said without them.
+  await typeKeys(page, "Zed\rZD\rJo\r\rAnytown\r");
+  await hears(page, "Do You Have a BBS?");
+  await typeKeys(page, "No\r\r\r");
   await hears(page, "# of Nodes:");
   await typeKeys(page, "2\r\r\r3\rNone\r\rHello\r");
   await hears(page, "2.");
