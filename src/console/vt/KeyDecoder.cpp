@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Cp437.h"
+#include "Cp437Fold.h"
 #include "KeySequences.h"
 #include "Utf8.h"
 
@@ -118,7 +118,7 @@ DecodedKey decodeMultiByteCharacter(Bytes bytes, bool burstEnded, std::size_t st
         case Utf8Read::Status::character: break;
     }
     if (start != 0) return discard(start + read.length);  // Alt with a key
-    if (auto byte = cp437::fromUnicode(read.codePoint)) return keyOf(read.length, *byte);
+    if (auto byte = cp437::foldFromUnicode(read.codePoint)) return keyOf(read.length, *byte);  // Ł as L, ’ as '
     return discard(read.length);
 }
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "Cp437.h"
+#include "Cp437Fold.h"
 
 namespace zorkat::windows {
 
@@ -36,12 +36,12 @@ std::optional<std::uint8_t> extendedScanOf(std::uint16_t key) {
     return std::nullopt;
 }
 
-// ASCII as it is (the control codes Ctrl with a letter types included); anything else through
-// code page 437.
+// ASCII as it is (the control codes Ctrl with a letter types included); anything else folded into
+// code page 437, as every edge reads typed text (Ł as L, ’ as ').
 std::optional<std::uint8_t> codeOf(char16_t character) {
     if (character == del) return backspace;  // Ctrl-Backspace; the PC's Backspace is 8
     if (character < 0x80) return static_cast<std::uint8_t>(character);
-    return cp437::fromUnicode(character);
+    return cp437::foldFromUnicode(character);
 }
 
 RecordKey characterKey(char16_t character, std::uint16_t scanCode) {

@@ -41,7 +41,7 @@ struct RecordKey {
 //             function key (character 0 and the PC's extended scan code, whatever modifiers);
 //   breakKey  Ctrl-Break;
 //   none      a key release, a modifier alone, Alt with a key (the PC has no character for it),
-//             or a character outside code page 437.
+//             or a character that does not fold into code page 437 (Cp437Fold.h).
 // A character composed on the numeric keypad with Alt arrives with the release of Alt.
 RecordKey keyOfRecord(const KeyRecord& record);
 
