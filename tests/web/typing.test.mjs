@@ -119,31 +119,36 @@ async function newTypist(page) {
   return new Typist(page, await page.target().createCDPSession());
 }
 
-test("José with a dead acute keeps its s, and a phone's “I’m” edited back to “I” stays I", async () => {
-  const folder = await downloadsInto(site.chromium.browser);
-  const { page, problems } = await openProgram(site.chromium.browser, site.origin);
-  const typist = await newTypist(page);
-  await waitForTitle(page);
-  await typeKeys(page, "x \r");
-  await waitForRow(page, 5, "ALiAS");
-  await typist.keys("Jos\u00e9");
-  await waitForRow(page, 5, "ALiAS: Jos\u00e9");
-  await typeKeys(page, "\r");
-  await typist.phoneWords("I", { editedBack: true });
-  await typeKeys(page, "\r");
-  await typeKeys(page, "\r".repeat(18));
-  await waitFor("the review", () => page.evaluate(() => window.zorkatPage.rowText(1, false).startsWith("1 ALiAS:")));
-  await typeKeys(page, "Y");
-  const file = await downloaded(folder, "ANSI.APP");
-  assert.deepEqual(file, ansiFile([Buffer.from([0x4a, 0x6f, 0x73, 0x82]), Buffer.from("I")]));
-  assert.deepEqual(problems, []);
-  await page.close();
-});
+const desktop = { width: 1280, height: 800 };
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+for (const [device, viewport] of [["a desktop", desktop], ["a phone", phone]]) {
+  test(`on ${device}, José with a dead acute keeps its s, and a phone's “I’m” edited back to “I” stays I`, async () => {
+    const folder = await downloadsInto(site.chromium.browser);
+    const { page, problems } = await openProgram(site.chromium.browser, site.origin, { viewport });
+    const typist = await newTypist(page);
+    await waitForTitle(page);
+    await typeKeys(page, "x \r");
+    await waitForRow(page, 5, "ALiAS");
+    await typist.keys("Jos\u00e9");
+    await waitForRow(page, 5, "ALiAS: Jos\u00e9");
+    await typeKeys(page, "\r");
+    await typist.phoneWords("I", { editedBack: true });
+    await typeKeys(page, "\r");
+    await typeKeys(page, "\r".repeat(18));
+    await waitFor("the review", () => page.evaluate(() => window.zorkatPage.rowText(1, false).startsWith("1 ALiAS:")));
+    await typeKeys(page, "Y");
+    const file = await downloaded(folder, "ANSI.APP");
+    assert.deepEqual(file, ansiFile([Buffer.from([0x4a, 0x6f, 0x73, 0x82]), Buffer.from("I")]));
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+}
 
 test("the table of European names, typed every way, is stored as code page 437 folds it", async () => {
   assert.ok(names.length >= 60, `${names.length} names`);
   const folder = await downloadsInto(site.chromium.browser);
-  const { page, problems } = await openProgram(site.chromium.browser, site.origin);
+  const { page, problems } = await openProgram(site.chromium.browser, site.origin, { viewport: desktop });
   const typist = await newTypist(page);
   await waitForTitle(page);
   await typeKeys(page, "x");
@@ -172,7 +177,7 @@ test("the table of European names, typed every way, is stored as code page 437 f
 });
 
 test("a letter typed as it is composed shows at once, and Backspace in the field erases as typed", async () => {
-  const { page } = await openProgram(site.chromium.browser, site.origin, { beforeLoad: () => { window.zorkatSent = []; } });
+  const { page } = await openProgram(site.chromium.browser, site.origin, { viewport: desktop, beforeLoad: () => { window.zorkatSent = []; } });
   const typist = await newTypist(page);
   await waitForTitle(page);
   await typeKeys(page, "x \r");
@@ -209,7 +214,7 @@ test("a letter typed as it is composed shows at once, and Backspace in the field
 });
 
 test("Ctrl+V, Ctrl+Shift+V and Shift+Insert paste the clipboard as a paste; a right click offers the field's Paste", async () => {
-  const { page } = await openProgram(site.chromium.browser, site.origin, { beforeLoad: () => { window.zorkatSent = []; } });
+  const { page } = await openProgram(site.chromium.browser, site.origin, { viewport: desktop, beforeLoad: () => { window.zorkatSent = []; } });
   await site.chromium.browser.defaultBrowserContext().overridePermissions(site.origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
   await waitForTitle(page);
   await typeKeys(page, "x \r");
@@ -244,7 +249,7 @@ test("Ctrl+V, Ctrl+Shift+V and Shift+Insert paste the clipboard as a paste; a ri
 
 test("Tab takes keyboard users to the download link and the page's buttons; Esc and Shift+Tab come back", async () => {
   const folder = await downloadsInto(site.chromium.browser);
-  const { page } = await openProgram(site.chromium.browser, site.origin, { beforeLoad: () => { window.zorkatSent = []; } });
+  const { page } = await openProgram(site.chromium.browser, site.origin, { viewport: desktop, beforeLoad: () => { window.zorkatSent = []; } });
   await waitForTitle(page);
   await typeKeys(page, "x");
   await waitForRow(page, 14, "ANSi ARTiST");
