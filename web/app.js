@@ -1,6 +1,7 @@
 // The page around the program: the screen (screen.js), the keyboard (keys.js), the program's
 // WebAssembly module (zorkat-app.js, loaded before this script), the written files, and what keeps
 // a candidate's work from being lost.
+import { unicodeOf } from "./font.js";
 import { attachKeyboard } from "./keys.js";
 import { Screen, cellWidthFor, columns, rows } from "./screen.js";
 import { Speech } from "./speech.js";
@@ -223,8 +224,10 @@ const encoder = new TextEncoder();
 // Tests may set window.zorkatSent to an array before the page loads: every piece of typing sent to
 // the program is recorded there as text.
 const sentTrace = Array.isArray(window.zorkatSent) ? window.zorkatSent : null;
-function send(text) {
+let keyboard = null;
+function send(text, fromField = false) {
   if (progress.ended) return;
+  if (!fromField) keyboard?.forgetText();  // a key row's key or a tap: the field's text is done with
   sentTrace?.push(text);
   typing.push(encoder.encode(text));
   if (wake) wake();
@@ -242,7 +245,34 @@ function lacked(characters) {
     lacking.clear();
   }, 4000);
 }
-attachKeyboard(field, send, lacked);
+// The program folds typed characters into code page 437 (one table for every edge, in the module):
+// the character it takes for `character`, or null when it refuses it. Control codes are keys, not
+// text.
+const foldWith = (module) => (character) => {
+  const byte = module._zorkat_fold_character(character.codePointAt(0));
+  return byte >= 0x20 && byte !== 0x7f ? unicodeOf[byte] : null;
+};
+
+// Keyboard users get out of the screen with Tab (Shift+Tab from the end) to the page's links and
+// buttons, and back with Esc or Shift+Tab; when there are none, Tab stays with the program.
+function pageControls() {
+  return [...document.querySelectorAll("a[href], button:not([disabled])")].filter((control) =>
+    control.getClientRects().length > 0 && !control.closest("[hidden]"));
+}
+function leaveScreen(backwards) {
+  const controls = pageControls();
+  if (controls.length === 0) return false;
+  (backwards ? controls.at(-1) : controls[0]).focus();
+  return true;
+}
+document.addEventListener("keydown", (event) => {
+  if (event.key !== "Escape" || progress.ended || !event.target.closest?.("a, button")) return;
+  event.preventDefault();
+  field.focus({ preventScroll: true });
+});
+const attachKeys = (module) => {
+  keyboard = attachKeyboard(field, { send: (text) => send(text, true), fold: foldWith(module), lacked, leave: leaveScreen });
+};
 
 // A tap on a kind of the menu, on the screen or in the phone view, moves the highlight there with
 // as many Up or Down keys.
@@ -373,7 +403,8 @@ function start() {
       .catch((error) => showProblem(`The program could not start: ${error}. Please reload the page.`));
     return {};
   };
-  window.createZorkatApp({ page, instantiateWasm }).catch((error) => {
+  // The keyboard starts with the module, which folds what it types.
+  window.createZorkatApp({ page, instantiateWasm, onRuntimeInitialized() { attachKeys(this); } }).catch((error) => {
     showProblem(`The program could not start: ${error}. Please reload the page.`);
   });
 }

@@ -1,7 +1,9 @@
-// The keyboard of the page: a hidden text field takes every key press and every input, so phone
-// keyboards, input methods, dictation and pastes all work, and each is turned into the bytes a
-// terminal sends for it. Characters that code page 437 lacks are not sent; the page is told.
-import { unicodeOf } from "./font.js";
+// The keyboard of the page: a hidden text field has the focus and takes every key press and every
+// input, so dead keys, compose sequences, input methods, phone keyboards, dictation and pastes all
+// work. Keys that are not text become the bytes a terminal sends for them. Text is followed as the
+// field holds it: each change of the field's text goes to the program as its net edit, Backspaces
+// for what was removed and then what was added, each character as the program folds it into code
+// page 437. Characters the program refuses are not sent; the page is told.
 
 const esc = "\x1b";
 // Keys that are not text, as a VT220/xterm terminal sends them.
@@ -18,48 +20,129 @@ const controlPunctuation = { "\\": "\x1c", "[": esc, "]": "\x1d", "^": "\x1e", "
 export const breakKey = "\x1c";  // Ctrl-\, the program's Ctrl-Break
 export const pasteStart = `${esc}[200~`;
 export const pasteEnd = `${esc}[201~`;
+const backspace = "\x7f";
 
-const typable = new Set(unicodeOf);
 // On Apple keyboards Option (Alt) with a key types a character of its own.
 const optionMakesText = /Mac|iPhone|iPad/.test(navigator.platform);
 
-// Splits `text` into what can be typed and the characters code page 437 lacks.
-export function typableText(text) {
+// The keys with which browsers paste (Cmd+V on Apple keyboards is the system's and never reaches
+// the keyboard code): left to the browser, which pastes into the field (see "paste").
+const pastes = ({ key, ctrlKey, shiftKey, altKey }) =>
+  !altKey && ((ctrlKey && key.toLowerCase() === "v") || (shiftKey && !ctrlKey && key === "Insert"));
+
+// Splits `text` into what the program takes, each character as `fold` makes it, and the characters
+// it refuses. Line breaks count as Enter and tabs stay themselves (pastes); other control
+// characters are dropped without a word.
+function foldText(text, fold) {
   let kept = "";
   const lacking = [];
-  for (const character of text) {
-    if (character === "\r" || character === "\t" || typable.has(character)) kept += character;
-    else if (character === "\n") kept += "\r";
-    else lacking.push(character);
+  for (const character of text.replace(/\r\n?/g, "\n")) {
+    if (character === "\n") kept += "\r";
+    else if (character === "\t") kept += character;
+    else if (character < " ") continue;
+    else {
+      const folded = fold(character);
+      if (folded === null) lacking.push(character);
+      else kept += folded;
+    }
   }
   return { kept, lacking };
 }
 
-// What stays in the field between inputs, so that a phone keyboard's Backspace has something to
-// delete (it sends nothing at all in an empty field).
+// What stays in front of the typed text in the field, so that a phone keyboard's Backspace has
+// something to delete when the field holds no text (it sends nothing in an empty field): each
+// filler character deleted is a Backspace for the program.
 const filler = "\u00a0\u00a0";
+// Past this length the field starts afresh (the program's lines hold 126 characters).
+const longestText = 256;
 
-// Wires `field` to `send(bytes)`; `lacked(characters)` hears of characters that cannot be typed.
-export function attachKeyboard(field, send, lacked) {
-  let sent = filler;  // what the field held after the last input that was sent
+// Wires `field` to `send(bytes)`. `fold(character)` answers the character the program takes for it
+// (one character) or null when the program refuses it; `lacked(characters)` hears of refused
+// characters typed; `leave(backwards)` moves the focus to the page's controls and answers whether
+// there were any. Answers `forgetText()`, for keys sent to the program by other means (a key row):
+// the field's text then no longer belongs to the program's line.
+export function attachKeyboard(field, { send, fold, lacked, leave }) {
+  let taken = [];     // the characters of the field's text the program has, as folded
+  let checked = "";   // the field's text as last checked for refused characters
   let composing = false;
+  let forgottenDuringComposition = false;
 
-  const sendText = (text) => {
-    const { kept, lacking } = typableText(text);
-    if (lacking.length > 0) lacked(lacking);
-    if (kept) send(kept);
-  };
   const resetField = () => {
     field.value = filler;
     field.setSelectionRange(filler.length, filler.length);
-    sent = filler;
+    taken = [];
+    checked = "";
   };
   resetField();
+  const forgetText = () => {
+    if (composing) forgottenDuringComposition = true;  // the input method's text is left alone
+    else resetField();
+  };
+  const sendKey = (bytes) => {
+    forgetText();
+    send(bytes);
+  };
+  const typedText = () => (field.value.startsWith(filler) ? field.value.slice(filler.length) : "");
+
+  // Names the refused characters among those added to the field since it was last checked.
+  const checkRefused = (text) => {
+    const before = [...checked];
+    const now = [...text];
+    let common = 0;
+    while (common < before.length && common < now.length && before[common] === now[common]) ++common;
+    const { lacking } = foldText(now.slice(common).join(""), fold);
+    if (lacking.length > 0) lacked(lacking);
+    checked = text;
+  };
+
+  // The net edit from what the program has of the field's text to what the field holds now.
+  const takeInput = () => {
+    let text = field.value;
+    let fillerErased = 0;
+    if (text.startsWith(filler)) {
+      text = text.slice(filler.length);
+    } else {
+      let kept = 0;
+      while (kept < filler.length && text[kept] === filler[kept]) ++kept;
+      fillerErased = filler.length - kept;
+      text = text.slice(kept);
+    }
+    const now = [];
+    for (const character of text) {
+      const folded = character >= " " ? fold(character) : null;
+      if (folded !== null) now.push(folded);
+    }
+    let common = 0;
+    while (common < taken.length && common < now.length && taken[common] === now[common]) ++common;
+    const erased = taken.length - common + fillerErased;
+    const added = now.slice(common).join("");
+    taken = now;
+    if (erased > 0 || added) send(backspace.repeat(erased) + added);
+    if (composing) return;
+    checkRefused(text);
+    // The field keeps only what the program took, so that a Backspace erases what the screen shows.
+    const kept = [...text].filter((character) => character >= " " && fold(character) !== null).join("");
+    if (forgottenDuringComposition || kept.length > longestText) {
+      forgottenDuringComposition = false;
+      resetField();
+    } else if (fillerErased > 0 || kept !== text) {
+      field.value = filler + kept;
+      field.setSelectionRange(field.value.length, field.value.length);
+      checked = kept;
+    }
+  };
 
   field.addEventListener("keydown", (event) => {
     if (event.isComposing || event.keyCode === 229) return;  // the input method has it
-    const { key, ctrlKey, altKey, metaKey } = event;
-    if (metaKey) return;  // the system's own shortcuts
+    const { key, ctrlKey, altKey, metaKey, shiftKey } = event;
+    if (metaKey || pastes(event)) return;  // the system's own shortcuts; pastes
+    // Tab goes to the page's controls (the program has no use for it), when there are any.
+    if (key === "Tab" && !ctrlKey && !altKey && leave(shiftKey)) {
+      event.preventDefault();
+      return;
+    }
+    // With text in the field the field erases (a word with Ctrl); "input" sends the Backspaces.
+    if (key === "Backspace" && !altKey && typedText() !== "") return;
     let bytes = null;
     if (keySequences[key] !== undefined && !(ctrlKey && altKey)) {
       bytes = keySequences[key];
@@ -69,32 +152,17 @@ export function attachKeyboard(field, send, lacked) {
       else bytes = controlPunctuation[key] ?? (event.code === "Backslash" ? breakKey : null);
     } else if (altKey && !ctrlKey && [...key].length === 1 && !optionMakesText) {
       bytes = esc + key;  // Alt with a key, as a terminal sends it (the program drops it whole)
-    } else if ([...key].length === 1 && (!ctrlKey || altKey)) {
-      // Text (AltGr counts as Ctrl with Alt): sent as typed.
-      event.preventDefault();
-      sendText(key);
-      return;
     }
+    // Anything else that types (letters, AltGr, Option, dead keys) goes into the field: "input".
     if (bytes === null) return;
     event.preventDefault();
-    send(bytes);
+    sendKey(bytes);
   });
 
-  // Everything else arrives as a change of the field's text: what was deleted since the last input
-  // goes out as Backspaces, what was added as typed text (an autocorrected word is its letters
-  // erased and the new word typed).
-  const takeInput = () => {
-    const value = field.value;
-    let common = 0;
-    while (common < sent.length && common < value.length && sent[common] === value[common]) ++common;
-    const erased = [...sent.slice(common)].length;
-    if (erased > 0) send("\x7f".repeat(erased));
-    const added = value.slice(common);
-    if (added) sendText(added);
-    sent = value;
-    if (!composing) resetField();
-  };
-  field.addEventListener("input", takeInput);
+  field.addEventListener("input", (event) => {
+    if (event.isComposing) composing = true;
+    takeInput();
+  });
   field.addEventListener("compositionstart", () => { composing = true; });
   field.addEventListener("compositionend", () => {
     composing = false;
@@ -104,14 +172,33 @@ export function attachKeyboard(field, send, lacked) {
   field.addEventListener("beforeinput", (event) => {
     if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") {
       event.preventDefault();
-      send("\r");
+      sendKey("\r");
     }
   });
   // A paste is marked as one, so that it fills answers but never confirms anything.
   field.addEventListener("paste", (event) => {
     event.preventDefault();
-    const { kept, lacking } = typableText(event.clipboardData.getData("text/plain").replace(/\r\n?/g, "\n"));
+    const { kept, lacking } = foldText(event.clipboardData.getData("text/plain"), fold);
     if (lacking.length > 0) lacked(lacking);
-    if (kept) send(pasteStart + kept + pasteEnd);
+    if (kept) sendKey(pasteStart + kept + pasteEnd);
   });
+
+  // A right click on the screen opens the text field's own menu, with Paste: the field moves under
+  // the pointer for it.
+  const area = field.parentElement;
+  area.addEventListener("mousedown", (event) => {
+    if (event.button !== 2) return;
+    const box = area.getBoundingClientRect();
+    Object.assign(field.style, {
+      left: `${event.clientX - box.left - 8}px`, top: `${event.clientY - box.top - 8}px`,
+      width: "16px", height: "16px", zIndex: "10",
+    });
+    event.preventDefault();  // the focus stays in the field
+    field.focus({ preventScroll: true });
+  });
+  area.addEventListener("contextmenu", () => {
+    setTimeout(() => Object.assign(field.style, { width: "", height: "", zIndex: "" }), 0);
+  });
+
+  return { forgetText };
 }

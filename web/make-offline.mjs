@@ -9,7 +9,8 @@ const [webDir, template] = process.argv.slice(2);
 const names = fs.readdirSync(webDir).filter((name) => name !== "sw.js" && !name.endsWith(".map")).sort();
 const hash = crypto.createHash("sha256");
 for (const name of names) hash.update(name).update(fs.readFileSync(path.join(webDir, name)));
-const files = ["./", ...names.filter((name) => name !== "index.html").map((name) => `./${name}`)];
+// The page is kept under both of its addresses, ./ and ./index.html.
+const files = ["./", ...names.map((name) => `./${name}`)];
 const worker = fs.readFileSync(template, "utf8")
   .replace("VERSION\"", `${hash.digest("hex").slice(0, 16)}"`)
   .replace("const files = FILES;", `const files = ${JSON.stringify(files)};`);

@@ -22,10 +22,12 @@ const contentTypes = {
   ".webmanifest": "application/manifest+json",
 };
 
-// Serves build/web at /, and bench/web (the benchmark's baseline page) at /bench/ (and, from
-// there, xterm.js from node_modules). `typeOf(file)` may override a file's content type, and
-// `rewrite(file, data)` its content.
-export async function startServer({ typeOf, rewrite } = {}) {
+// Serves build/web (or `dir`) at /, and bench/web (the benchmark's baseline page) at /bench/ (and,
+// from there, xterm.js from node_modules). `typeOf(file)` may override a file's content type, and
+// `rewrite(file, data)` its content. With `lastModified`, each file is sent with its Last-Modified
+// time and no Cache-Control, as Python's http.server (scripts/serve-web) sends it. `port` 0 takes a
+// free one. `stop()` closes the server and every connection to it, as a server that went away.
+export async function startServer({ typeOf, rewrite, dir = webDir, port = 0, lastModified = false } = {}) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, "http://localhost");
     let file;
@@ -34,7 +36,7 @@ export async function startServer({ typeOf, rewrite } = {}) {
     } else if (url.pathname.startsWith("/bench/")) {
       file = path.join(repository, "bench/web", path.basename(url.pathname));
     } else {
-      file = path.join(webDir, url.pathname === "/" ? "index.html" : path.normalize(url.pathname));
+      file = path.join(dir, url.pathname === "/" ? "index.html" : path.normalize(url.pathname));
     }
     fs.readFile(file, (error, data) => {
       if (error) {
@@ -43,12 +45,18 @@ export async function startServer({ typeOf, rewrite } = {}) {
         return;
       }
       const type = typeOf?.(file) ?? contentTypes[path.extname(file)] ?? "application/octet-stream";
-      response.writeHead(200, { "content-type": type });
+      const headers = { "content-type": type };
+      if (lastModified) headers["last-modified"] = fs.statSync(file).mtime.toUTCString();
+      response.writeHead(200, headers);
       response.end(rewrite ? rewrite(file, data) : data);
     });
   });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { server, origin: `http://127.0.0.1:${server.address().port}` };
+  await new Promise((resolve, reject) => server.once("error", reject).listen(port, "127.0.0.1", resolve));
+  const stop = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return { server, origin: `http://127.0.0.1:${server.address().port}`, stop };
 }
 
 // A fresh headless Chromium with its own profile; downloads land in `downloadDir`.
@@ -149,6 +157,22 @@ export function screenMismatches(page, expected) {
     });
     return wrong;
   }, expected);
+}
+
+// ANSI.APP as the program writes it, with `answers` (up to 20 Buffers of code page 437 bytes; the
+// missing ones empty) after the ANSi form's question prefixes.
+const ansiBanner = " ".repeat(24) + "A\xFAN\xFAS\xFAi\xFA A\xFAP\xFAP\xFAL\xFAi\xFAC\xFAA\xFAT\xFAi\xFAO\xFAN\xFA";
+const ansiPrefixes = [
+  "ALiAS: ", "ABBREViATION: ", "Real Name: ", "Phone #: ", "CiTY, STaTE: ", "Do You Have A BBS? ",
+  "Your BBSs Name: ", "Your BBSs Phone #: ", "Your BBSs # of Nodes: ", "Your BBSs Storage: ",
+  "Your BBSs Affils: ", "Years as artist: ", "Previous Affils #1: ", "Previous Affils #2: ",
+  "NOTE: ", "NOTE: ", "NOTE: ", "NOTE: ", "NOTE: ", "NOTE: ",
+];
+export function ansiFile(answers) {
+  const crlf = Buffer.from("\r\n");
+  const lines = [Buffer.from(ansiBanner, "latin1"), crlf];  // every byte of these is one code page 437 byte
+  ansiPrefixes.forEach((prefix, i) => lines.push(Buffer.from(prefix, "latin1"), answers[i] ?? Buffer.alloc(0), crlf));
+  return Buffer.concat(lines);
 }
 
 // Polls `probe` until it returns a truthy value; fails with `what` after `timeoutMs`.

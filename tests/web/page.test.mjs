@@ -6,7 +6,7 @@ import path from "node:path";
 import { test } from "node:test";
 
 import {
-  downloaded, downloadsInto, openProgram, repository, screenMismatches, screenRows,
+  ansiFile, downloaded, downloadsInto, openProgram, repository, screenMismatches, screenRows,
   typeKeys, waitFor,
 } from "./harness.mjs";
 import { siteInBrowser } from "./site.mjs";
@@ -18,17 +18,8 @@ const titlePrompt = ">Smash any key to continue<";
 // Keys of the worked example: the title's key, Space to tag ANSi, Enter, then the answers.
 const toReview = "x \rZed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\r";
 
-function workedExampleFile(alias = "Zed") {
-  let file = " ".repeat(24) + "A\xFAN\xFAS\xFAi\xFA A\xFAP\xFAP\xFAL\xFAi\xFAC\xFAA\xFAT\xFAi\xFAO\xFAN\xFA\r\n";
-  const lines = [
-    `ALiAS: ${alias}`, "ABBREViATION: ZD", "Real Name: Jo", "Phone #: ", "CiTY, STaTE: Anytown",
-    "Do You Have A BBS? No", "Your BBSs Name: ", "Your BBSs Phone #: ", "Your BBSs # of Nodes: ",
-    "Your BBSs Storage: ", "Your BBSs Affils: ", "Years as artist: 3", "Previous Affils #1: None",
-    "Previous Affils #2: ", "NOTE: Hello", "NOTE: ", "NOTE: ", "NOTE: ", "NOTE: ", "NOTE: ",
-  ];
-  for (const line of lines) file += `${line}\r\n`;
-  return Buffer.from(file, "latin1");  // every byte above is one code page 437 byte
-}
+const workedExampleFile = (alias = "Zed") =>
+  ansiFile([alias, "ZD", "Jo", "", "Anytown", "No", "", "", "", "", "", "3", "None", "", "Hello"].map((answer) => Buffer.from(answer, "latin1")));
 
 
 const site = siteInBrowser();

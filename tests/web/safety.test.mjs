@@ -66,17 +66,19 @@ test("a character code page 437 lacks is named beside the screen, the rest is ty
   await typeKeys(page, "x \r");
   await waitForRow(page, 5, "ALiAS");
   // As a phone keyboard or an input method delivers text: an input of the field, not a key press.
+  // The typographic apostrophe is typed as the plain one; the euro sign and the emoji are refused.
   for (const character of "Z\u2019e\u20acd\u{1F600}") await page.keyboard.sendCharacter(character);
-  await waitForRow(page, 5, "ALiAS: Zed");
+  await waitForRow(page, 5, "ALiAS: Z'ed");
   const notice = await page.$eval("#notice", (element) => element.textContent);
   assert.match(notice, /cannot be typed here/);
   for (const character of ["\u20ac", "\u{1F600}"]) assert.ok(notice.includes(character), notice);
+  assert.ok(!notice.includes("\u2019"), notice);
   // Alt with a key is dropped whole, as on a terminal.
   await page.keyboard.down("Alt");
   await page.keyboard.press("KeyQ");
   await page.keyboard.up("Alt");
   await typeKeys(page, "!");
-  await waitForRow(page, 5, "ALiAS: Zed!");
+  await waitForRow(page, 5, "ALiAS: Z'ed!");
   await page.close();
 });
 
@@ -87,12 +89,12 @@ test("a paste is handed over between the paste markers and fills the answer", as
   await waitForRow(page, 5, "ALiAS");
   await page.evaluate(() => {
     const data = new DataTransfer();
-    data.setData("text/plain", "Zed\u2019");
+    data.setData("text/plain", "Zed\u2019\u20ac");
     document.getElementById("keys").dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
   });
-  await waitForRow(page, 5, "ALiAS: Zed");
-  assert.equal((await page.evaluate(() => window.zorkatSent)).at(-1), "\x1b[200~Zed\x1b[201~");
-  assert.match(await page.$eval("#notice", (element) => element.textContent), /\u2019 cannot be typed here/);
+  await waitForRow(page, 5, "ALiAS: Zed'");
+  assert.equal((await page.evaluate(() => window.zorkatSent)).at(-1), "\x1b[200~Zed'\x1b[201~");
+  assert.match(await page.$eval("#notice", (element) => element.textContent), /^\u20ac cannot be typed here/);
   await page.close();
 });
 
