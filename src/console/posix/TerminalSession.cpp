@@ -155,7 +155,18 @@ void TerminalSession::askTerminalCharset() {
     }
     send(CharsetProbe::erase);
     if (auto answer = probe.charset()) useCharset(*answer);
+    // No answer yet (a slow link): the locale's choice holds for now, and a later answer still
+    // decides (charsetAnswered).
+    if (!probe.answered()) core_.awaitCharsetAnswer(Clock::now() + CharsetProbe::latePatience);
     if (!probe.typedMeanwhile().empty()) core_.receive(probe.typedMeanwhile(), Clock::now());
+}
+
+void TerminalSession::charsetAnswered(Charset charset) {
+    // Code page 437 bytes sent to a UTF-8 terminal may have left the start of a character in its
+    // decoder (libvterm keeps it across escape sequences and plain text): a whole character at
+    // the home position ends it, and the repaint erases it.
+    if (charset == Charset::utf8 && charset_ != Charset::utf8) send("\x1b[H\xc2\xa0");
+    useCharset(charset);
 }
 
 void TerminalSession::useCharset(Charset charset) {
@@ -164,6 +175,7 @@ void TerminalSession::useCharset(Charset charset) {
     core_.setKeyOptions(keyOptionsFor(charset_, originalInputMode_));
     renderer_ = FrameRenderer(RenderStyle{charset_, colourDepthOf(std::getenv("COLORTERM"))},
                               sizeOf(outputFd_, outputIsTerminal_));
+    core_.screenForgotten();  // a picture already shown is painted again in the new glyphs
 }
 
 void TerminalSession::giveTerminalBack() {

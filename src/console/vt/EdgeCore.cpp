@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CharsetProbe.h"
 #include "GlyphEncoding.h"
 #include "TextAttribute.h"
 
@@ -14,6 +15,11 @@ void EdgeCore::receive(std::span<const std::uint8_t> bytes, Clock::time_point no
     keys_.receive(bytes);
     noteActivity(now);
     if (keys_.takeBreak()) breaks_.raise();
+}
+
+void EdgeCore::awaitCharsetAnswer(Clock::time_point until) {
+    charsetAnswerUntil_ = until;
+    keys_.holdUnsure(true);
 }
 
 void EdgeCore::receiveKey(Key key, Clock::time_point now) {
@@ -71,6 +77,17 @@ std::optional<bool> EdgeCore::takeLastPaint(Clock::time_point now) {
 
 EdgeStep EdgeCore::next(Clock::time_point now) {
     using Action = EdgeStep::Action;
+    // A late answer first. The keys that waited for it are read at the next step, once the edge
+    // has followed it (set the keys' options).
+    if (charsetAnswerUntil_) {
+        std::optional<Charset> answer;
+        if (const auto column = keys_.takeReportColumn()) answer = CharsetProbe::charsetOfColumn(*column);
+        if (answer || now >= *charsetAnswerUntil_ || !keys_.holdingUnsure()) {
+            charsetAnswerUntil_.reset();
+            if (answer) return EdgeStep::charsetOf(*answer);
+        }
+    }
+    if (!charsetAnswerUntil_ && keys_.holdingUnsure()) keys_.holdUnsure(false);
     // Keys first: typed ahead, they are taken without showing the frames between them.
     if (keys_.hasUnfinishedSequence() && (hungUp_ || now - lastInputAt_ >= escapeDelay)) keys_.endBurst();
     if (!wholeKeys_.empty()) {
@@ -105,6 +122,7 @@ EdgeStep EdgeCore::next(Clock::time_point now) {
     auto wakeBy = [&wait](Clock::time_point t) { wait.wakeAt = wait.wakeAt ? std::min(*wait.wakeAt, t) : t; };
     if (keys_.hasUnfinishedSequence()) wakeBy(lastInputAt_ + escapeDelay);
     if (settledAt_) wakeBy(*settledAt_);
+    if (charsetAnswerUntil_) wakeBy(*charsetAnswerUntil_);
     // Waiting output wakes the edge itself once it has gone; meanwhile the blink is not chased.
     if (blinkMatters() && !outputWaiting_) wakeBy(now + blink_.untilNextChange(now));
     if (auto idleDeadline = idle_.nextDeadline()) wakeBy(*idleDeadline);
@@ -121,6 +139,7 @@ std::optional<Key> EdgeCore::waitForKey(EdgePort& port) {
             case EdgeStep::Action::bell: port.ringBell(); break;
             case EdgeStep::Action::hangUp: breaks_.raise(); return std::nullopt;
             case EdgeStep::Action::wait: port.waitFor(step.wakeAt); break;
+            case EdgeStep::Action::charset: port.charsetAnswered(step.charset); break;
         }
     }
 }
