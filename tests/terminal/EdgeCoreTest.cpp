@@ -115,11 +115,18 @@ TEST(EdgeCore, TheBlinkRepaintsAtEachPhaseChangeOnlyWhereItShows) {
     EXPECT_EQ(rig.core.next(t0 + half).wakeAt, t0 + 2 * half);
     EXPECT_TRUE(rig.core.next(t0 + 2 * half).blinkShown);
 
-    // The too-small notice, and a frame whose blinking cells are blank, do not blink.
-    rig.core.setFrameShown(false);
-    EXPECT_EQ(rig.core.next(t0 + 3 * half).action, Action::wait);
-    EXPECT_EQ(rig.core.next(t0 + 3 * half).wakeAt, std::nullopt);
-    rig.core.setFrameShown(true);
+    // The too-small notice, a view of rows without the blinking cell (at 80 x 20 the cursor's
+    // row 1 and the rows after it), and a frame whose blinking cells are blank, do not blink.
+    for (const TerminalSize window : {TerminalSize{60, 25}, TerminalSize{80, 20}}) {
+        rig.core.setWindow(window);
+        EXPECT_EQ(rig.core.next(t0 + 3 * half).action, Action::wait);
+        EXPECT_EQ(rig.core.next(t0 + 3 * half).wakeAt, std::nullopt);
+    }
+    rig.core.setWindow({80, 21});  // rows 5 to 25: the cursor on row 25, the blinking cell on 24
+    rig.core.present(blinkingFrame, Cursor{1, 25});
+    EXPECT_EQ(rig.core.next(t0 + 3 * half).action, Action::paint);
+    EXPECT_EQ(rig.core.next(t0 + 3 * half).wakeAt, t0 + 4 * half);
+    rig.core.setWindow({80, 25});
     rig.core.present(frameWith(' ', 0x87), {});
     EXPECT_EQ(actionsOf(rig.stepsAt(t0 + 5 * half)), (std::vector{Action::paint, Action::wait}));
     EXPECT_EQ(rig.core.next(t0 + 6 * half).wakeAt, std::nullopt);

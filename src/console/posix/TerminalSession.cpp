@@ -75,7 +75,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, std::optional<Charse
       core_(keyOptionsFor(charset_, originalInputMode_), breakRequest()),
       renderer_(RenderStyle{charset_, colourDepthOf(std::getenv("COLORTERM"))}, sizeOf(outputFd, outputIsTerminal_)),
       signals_(giveBackPlanFor(inputFd, originalInputMode_, output_.fd(), outputFd), breakRequest()) {
-    core_.setFrameShown(!renderer_.tooSmall());
+    core_.setWindow(renderer_.window());
     takeTerminal();
     if (!charset && inputIsTerminal_ && outputIsTerminal_) askTerminalCharset();
 }
@@ -280,7 +280,7 @@ void TerminalSession::handleSignalEvents() {
 
 void TerminalSession::resized() {
     renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
-    core_.setFrameShown(!renderer_.tooSmall());
+    core_.setWindow(renderer_.window());
     core_.screenResized(Clock::now());
 }
 
@@ -298,7 +298,7 @@ void TerminalSession::suspend() {
 
 void TerminalSession::resume() {
     renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
-    core_.setFrameShown(!renderer_.tooSmall());
+    core_.setWindow(renderer_.window());
     takeTerminal();
 }
 

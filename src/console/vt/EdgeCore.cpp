@@ -47,12 +47,23 @@ void EdgeCore::present(const ScreenImage& cells, Cursor cursor) {
     cursor_ = cursor;
     haveFrame_ = true;
     unsent_ = true;
-    frameBlinks_ = false;
     frameBlank_ = true;
-    for (std::size_t at = 0; at < cells.size(); at += 2) {
-        if (isBlankGlyph(cells[at])) continue;
-        frameBlank_ = false;
-        if (blinks(cells[at + 1])) frameBlinks_ = true;
+    for (std::size_t at = 0; at < cells.size() && frameBlank_; at += 2) frameBlank_ = isBlankGlyph(cells[at]);
+    findBlinkingCellsInView();
+}
+
+void EdgeCore::setWindow(TerminalSize window) {
+    window_ = window;
+    findBlinkingCellsInView();
+}
+
+void EdgeCore::findBlinkingCellsInView() {
+    frameBlinks_ = false;
+    const std::optional<ShownRows> view = rowsToShow(frame_, cursor_, window_);
+    if (!view) return;
+    const std::size_t first = cellOffset(1, view->first), end = cellOffset(1, view->first + view->count);
+    for (std::size_t at = first; at < end && !frameBlinks_; at += 2) {
+        frameBlinks_ = !isBlankGlyph(frame_[at]) && blinks(frame_[at + 1]);
     }
 }
 

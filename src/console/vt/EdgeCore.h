@@ -20,6 +20,7 @@
 #include "GlyphEncoding.h"
 #include "IdleTimer.h"
 #include "Key.h"
+#include "ScreenFit.h"
 #include "ScreenImage.h"
 #include "TypedKeys.h"
 
@@ -112,9 +113,10 @@ public:
     // Output the edge wrote earlier still waits for the terminal to take it: no paint is queued
     // behind it (the frame presented last goes out once it has gone), nor the idle bell.
     void setOutputWaiting(bool waiting) { outputWaiting_ = waiting; }
-    // Whether the screen can show the frame at all (a too-small one shows a notice instead): while
-    // it cannot, the blink changes nothing there.
-    void setFrameShown(bool shown) { frameShown_ = shown; }
+    // The window the frame shows in. The fit rule (ScreenFit.h) says whether it shows at all (a
+    // window too small shows a notice instead) and which rows: a blink where nothing of the frame
+    // shows changes nothing there, and wakes nothing. Unset: 80 x 25, the whole frame.
+    void setWindow(TerminalSize window);
     // The edge shows blinking cells itself (their attribute says which), so a blink phase needs no
     // paint: the core does not wake it for one.
     void setEdgeBlinks(bool blinks) { edgeBlinks_ = blinks; }
@@ -136,7 +138,8 @@ public:
     [[nodiscard]] Cursor cursor() const { return cursor_; }
 
 private:
-    [[nodiscard]] bool blinkMatters() const { return frameShown_ && frameBlinks_ && !edgeBlinks_; }
+    [[nodiscard]] bool blinkMatters() const { return frameBlinks_ && !edgeBlinks_; }
+    void findBlinkingCellsInView();
 
     TypedKeys keys_;
     std::deque<Key> wholeKeys_;  // from receiveKey(), ahead of the bytes' keys
@@ -152,9 +155,9 @@ private:
     Cursor cursor_{};
     bool haveFrame_ = false;
     bool unsent_ = false;
-    bool frameBlinks_ = false;  // a visible glyph blinks, so the blink phase changes what shows
+    bool frameBlinks_ = false;  // a visible glyph in view blinks, so the blink phase changes what shows
     bool frameBlank_ = true;
-    bool frameShown_ = true;
+    TerminalSize window_{};
     bool edgeBlinks_ = false;
     bool paintedBlinkShown_ = true;
     std::optional<Clock::time_point> settledAt_;  // after a resize: no paint before

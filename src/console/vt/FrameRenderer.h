@@ -41,6 +41,7 @@ public:
 
     // Too small for any frame: the notice shows instead.
     [[nodiscard]] bool tooSmall() const { return windowTooSmall(size_); }
+    [[nodiscard]] TerminalSize window() const { return size_; }
     // The screen's rows the last frame showed.
     [[nodiscard]] ShownRows shownRows() const { return view_; }
     // Where the console's top left cell lands for the last frame: centred, at the origin in an

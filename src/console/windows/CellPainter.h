@@ -73,6 +73,7 @@ public:
     CellPaint paint(const ScreenImage& cells, Cursor cursor, bool blinkShown);
 
     [[nodiscard]] bool tooSmall() const { return terminal::windowTooSmall(windowOf(size_)); }
+    [[nodiscard]] terminal::TerminalSize window() const { return windowOf(size_); }
     // Where the screen's top left cell lands for the last paint: centred, at the origin in an
     // 80 x 25 buffer, above the buffer's first row when the view starts further down.
     [[nodiscard]] BufferPlace origin() const;
