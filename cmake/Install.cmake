@@ -23,7 +23,9 @@ add_custom_command(
   VERBATIM)
 add_custom_target(zorkat_installed_readme ALL DEPENDS ${zorkat_installed_readme})
 
-set(zorkat_docs ${zorkat_installed_readme} ${PROJECT_SOURCE_DIR}/docs/door.md ${PROJECT_SOURCE_DIR}/docs/terminal.md)
+# performance.md too: a sysop sizing a board for many callers finds the measured figures beside door.md.
+set(zorkat_docs ${zorkat_installed_readme} ${PROJECT_SOURCE_DIR}/docs/door.md ${PROJECT_SOURCE_DIR}/docs/terminal.md
+                ${PROJECT_SOURCE_DIR}/docs/performance.md)
 set(zorkat_manual ${PROJECT_SOURCE_DIR}/docs/man/zorkat-app.6)
 
 # The wrappers are examples to copy and edit, so they go with the documents, but as programs: a

@@ -1,8 +1,8 @@
-# Writes the README as it is installed, beside door.md and terminal.md in the documentation
+# Writes the README as it is installed, beside door.md, terminal.md and performance.md in the documentation
 # directory: its links lead there, and the documents that stay in the sources are named instead.
 # cmake -DSOURCE=README.md -DOUTPUT=path -DLICENCE=LICENSE|copyright -P InstalledReadme.cmake
 file(READ "${SOURCE}" text)
-foreach(installed door.md terminal.md)
+foreach(installed door.md terminal.md performance.md)
   string(REPLACE "[docs/${installed}](docs/${installed})" "[${installed}](${installed})" text "${text}")
   string(REPLACE "](docs/${installed})" "](${installed})" text "${text}")
 endforeach()

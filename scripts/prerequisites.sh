@@ -37,7 +37,9 @@ case "$manager:$purpose" in
     packages+=(locales)
     # The hosting recipes' tests run the real login services and clients: OpenSSH, inetutils'
     # telnetd and telnet, openbsd-inetd, and systemd-socket-activate from systemd.
-    packages+=(openssh-server openssh-client inetutils-telnetd inetutils-telnet openbsd-inetd systemd) ;;
+    packages+=(openssh-server openssh-client inetutils-telnetd inetutils-telnet openbsd-inetd systemd)
+    # tmux: the program in a real tmux pane, one row short of its window.
+    packages+=(tmux) ;;
   # docs/windows/make-screenshot.sh: the Windows build under wine on a virtual X display.
   apt:screenshot) packages+=(mingw-w64 wine wine64 xvfb x11-apps netpbm) ;;
   # scripts/bench-callers calls the program through sshd with OpenSSH's client.
@@ -51,8 +53,8 @@ case "$manager:$purpose" in
     ;;
   apt:fuzz) packages+=(clang libclang-rt-14-dev libpng-dev) ;;  # libpng: the tools are configured too
   apt:package) packages+=(dpkg-dev lintian man-db groff-base) ;;
-  brew:test) packages+=(googletest libvterm pkg-config libpng) ;;
-  pkg:test) packages+=(googletest libvterm pkgconf png) ;;
+  brew:test) packages+=(googletest libvterm pkg-config libpng tmux) ;;
+  pkg:test) packages+=(googletest libvterm pkgconf png tmux) ;;
   brew:bench | pkg:bench)
     echo "The benchmarks run on Linux only (they use its pseudo-terminal and process interfaces)." >&2
     exit 1

@@ -155,51 +155,55 @@ std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* arg
     return exitUsageError;
 }
 
+// Every line of these texts fits an 80-column terminal (held by a test).
 std::string usageText() {
-    return "Usage: zorkat-app [--charset=auto|utf8|cp437|locale] [--archive=DIR]
-"
-           "                  [--idle-timeout=SECONDS] [--no-confine]
-"
+    return "Usage: zorkat-app [--charset=auto|utf8|cp437|locale] [--archive=DIR]\n"
+           "                  [--idle-timeout=SECONDS] [--no-confine]\n"
            "       zorkat-app --help | --version\n";
 }
 
 std::string helpText() {
     return usageText() +
            "\n"
-           "The ZORKAT application-form generator. Tag the kinds of application on the menu with\n"
-           "Space, press Enter, fill in each form and confirm it with Y; Esc on the menu ends it.\n"
+           "The ZORKAT application-form generator. Tag the kinds of application on the\n"
+           "menu with Space, press Enter, fill in each form and confirm it with Y; Esc on\n"
+           "the menu ends it.\n"
            "\n"
            "Options:\n"
-           "  --charset=auto|utf8|cp437  how glyphs are sent and typed text is read: as the terminal\n"
-           "                             answers, else by the locale (auto, the default), as UTF-8,\n"
-           "                             or as code page 437 bytes\n"
+           "  --charset=auto|utf8|cp437  how glyphs are sent and typed text is read: as\n"
+           "                             the terminal answers, else by the locale (auto,\n"
+           "                             the default), as UTF-8, or as code page 437\n"
+           "                             bytes\n"
            "  --charset=locale           as the locale says, unasked (Latin-1, Latin-2 ...)\n"
-           "  --archive=DIR              also keep a copy of every written file in DIR (created if\n"
-           "                             missing) under a name never reused, such as\n"
-           "                             20261213-154501-ANSI.APP\n"
-           "  --idle-timeout=SECONDS     end like a hang-up when no key comes for this long (the\n"
-           "                             bell rings ten seconds before); 0 or absent: never\n"
+           "  --archive=DIR              also keep a copy of every written file in DIR\n"
+           "                             (created if missing) under a name never reused,\n"
+           "                             such as 20261213-154501-ANSI.APP\n"
+           "  --idle-timeout=SECONDS     end like a hang-up when no key comes for this\n"
+           "                             long (the bell rings ten seconds before); 0 or\n"
+           "                             absent: never\n"
            "  --no-confine               for debugging, run without the confinement of\n"
            "                             files and system calls (Linux); core dumps as set\n"
            "  --help                     show this text and exit\n"
            "  --version                  show the version and licence and exit\n"
            "\n"
-           "Files: ANSI.APP, VGA.APP, RIP.APP, MUSIK.APP, Cour.APP, Dist.APP, written into the current\n"
-           "directory (an existing one is replaced), 21 lines of code page 437 text ending CR LF.\n"
+           "Files: ANSI.APP, VGA.APP, RIP.APP, MUSIK.APP, Cour.APP, Dist.APP, written into\n"
+           "the current directory (an existing one is replaced), 21 lines of code page 437\n"
+           "text ending CR LF.\n"
            "\n"
-           "Exit status: 0 after Esc; 255 after a break, a hang-up or the idle timeout; 64 for a bad\n"
-           "command line; 74 when this text cannot be written; otherwise the error number of a failed\n"
-           "file operation, with the line 'Runtime error NNN at SSSS:OOOO.' on standard output.\n"
+           "Exit status: 0 after Esc; 255 after a break, a hang-up or the idle timeout; 64\n"
+           "for a bad command line; 74 when this text cannot be written; otherwise the\n"
+           "error number of a failed file operation, with the line\n"
+           "'Runtime error NNN at SSSS:OOOO.' on standard output.\n"
            "\n"
            "Manual: man 6 zorkat-app\n";
 }
 
 std::string versionText() {
     return std::string(programName) + " " ZORKAT_VERSION "\n" +
-           "Copyright (c) the zorkat-app authors. Free software under the MIT licence: there is NO\n"
-           "WARRANTY. The licence is in /usr/share/doc/zorkat-app/copyright once installed as a\n"
-           "package (share/doc/zorkat-app/LICENSE under another install prefix), and in the file\n"
-           "LICENSE with the sources.\n";
+           "Copyright (c) the zorkat-app authors. Free software under the MIT licence:\n"
+           "there is NO WARRANTY. The licence is in /usr/share/doc/zorkat-app/copyright\n"
+           "once installed as a package (share/doc/zorkat-app/LICENSE under another\n"
+           "install prefix), and in the file LICENSE with the sources.\n";
 }
 
 }  // namespace zorkat

@@ -53,7 +53,7 @@ TEST(InstalledCopy, DocumentLinksLeadToInstalledFiles) {
     const InstalledCopy installed = installInto(ZORKAT_BUILD_DIR, scratch.path / "prefix");
     const fs::path documents = installed.examples.parent_path();
     const std::regex link(R"(\]\(([^)#]+)(#[^)]*)?\))");
-    for (const char* name : {"README.md", "door.md", "terminal.md"}) {
+    for (const char* name : {"README.md", "door.md", "terminal.md", "performance.md"}) {
         const std::string text = readWholeFile(documents / name);
         ASSERT_FALSE(text.empty()) << name << " is not installed";
         for (std::sregex_iterator at(text.begin(), text.end(), link), end; at != end; ++at) {

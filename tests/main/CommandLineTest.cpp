@@ -156,6 +156,21 @@ TEST(CommandLine, SettlingPrintsToTheRightStreamWithTheRightStatus) {
     EXPECT_TRUE(run.out.empty() && run.err.empty());
 }
 
+// An 80-column terminal shows every line whole: a longer one wraps mid-word.
+TEST(CommandLine, HelpVersionAndUsageFitEightyColumns) {
+    for (const char* option : {"--help", "--version", "--colour"}) {
+        SCOPED_TRACE(option);
+        const Settled settled = settle({option});
+        std::istringstream text(settled.out + settled.err);
+        int lines = 0;
+        for (std::string line; std::getline(text, line); ++lines) {
+            EXPECT_LE(line.size(), 80U) << line;
+            EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+        }
+        EXPECT_GT(lines, 1);
+    }
+}
+
 // Standard output that takes nothing (a full disk, `> /dev/full`): the text did not arrive.
 TEST(CommandLine, HelpOrVersionThatCannotBeWrittenIsAFailure) {
     struct Refusing : std::streambuf {

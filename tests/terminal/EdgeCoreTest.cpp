@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -114,11 +115,18 @@ TEST(EdgeCore, TheBlinkRepaintsAtEachPhaseChangeOnlyWhereItShows) {
     EXPECT_EQ(rig.core.next(t0 + half).wakeAt, t0 + 2 * half);
     EXPECT_TRUE(rig.core.next(t0 + 2 * half).blinkShown);
 
-    // The too-small notice, and a frame whose blinking cells are blank, do not blink.
-    rig.core.setFrameShown(false);
-    EXPECT_EQ(rig.core.next(t0 + 3 * half).action, Action::wait);
-    EXPECT_EQ(rig.core.next(t0 + 3 * half).wakeAt, std::nullopt);
-    rig.core.setFrameShown(true);
+    // The too-small notice, a view of rows without the blinking cell (at 80 x 20 the cursor's
+    // row 1 and the rows after it), and a frame whose blinking cells are blank, do not blink.
+    for (const TerminalSize window : {TerminalSize{60, 25}, TerminalSize{80, 20}}) {
+        rig.core.setWindow(window);
+        EXPECT_EQ(rig.core.next(t0 + 3 * half).action, Action::wait);
+        EXPECT_EQ(rig.core.next(t0 + 3 * half).wakeAt, std::nullopt);
+    }
+    rig.core.setWindow({80, 21});  // rows 5 to 25: the cursor on row 25, the blinking cell on 24
+    rig.core.present(blinkingFrame, Cursor{1, 25});
+    EXPECT_EQ(rig.core.next(t0 + 3 * half).action, Action::paint);
+    EXPECT_EQ(rig.core.next(t0 + 3 * half).wakeAt, t0 + 4 * half);
+    rig.core.setWindow({80, 25});
     rig.core.present(frameWith(' ', 0x87), {});
     EXPECT_EQ(actionsOf(rig.stepsAt(t0 + 5 * half)), (std::vector{Action::paint, Action::wait}));
     EXPECT_EQ(rig.core.next(t0 + 6 * half).wakeAt, std::nullopt);
@@ -188,6 +196,68 @@ TEST(EdgeCore, TheQuitKeyRaisesTheBreakAndDiscardingDropsEverythingQueued) {
     rig.type("\x1b[", t0);
     rig.core.discardQueuedKeys();
     EXPECT_EQ(rig.core.next(t0 + 1s).action, Action::wait);
+}
+
+// A late answer to the character set probe: keys whose reading depends on it wait for it and are
+// then read as the terminal meant them; the answer is never a key, however a pause cuts it.
+TEST(EdgeCore, ALateCharsetAnswerDecidesHowTheKeysThatWaitedAreRead) {
+    const std::string_view aUmlautUtf8 = "\xc3\xa4";  // code page 437 0x84
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> pieces;  // 100 ms apart: each pause is longer than the Esc delay
+        std::optional<Charset> answer;         // the charset step, if any
+        std::vector<std::uint8_t> keys;        // the characters typed, in order
+    };
+    const Case cases[] = {
+        {"a UTF-8 answer after the keys", {"x", aUmlautUtf8, "y", "\x1b[1;2R"}, Charset::utf8, {'x', 0x84, 'y'}},
+        {"the answer cut by a pause", {"\x1b[1;", "2R", aUmlautUtf8}, Charset::utf8, {0x84}},
+        {"the answer cut by pauses behind a key that waits", {aUmlautUtf8, "\x1b[", "1;", "2R", "z"}, Charset::utf8,
+         {0x84, 'z'}},
+        {"a single-byte answer first", {"\x1b[1;3R", aUmlautUtf8}, Charset::cp437, {0xc3, 0xa4}},
+        {"a report that answers nothing (Ctrl-F3) is no key", {"\x1b[1;5R", "q"}, std::nullopt, {'q'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BreakRequest breaks;
+        EdgeCore core(KeyDecoderOptions{false, 0x1C}, breaks, t0);  // the locale said single-byte
+        core.awaitCharsetAnswer(t0 + 5s);
+        std::optional<Charset> answered;
+        std::vector<std::uint8_t> keys;
+        auto at = t0;
+        auto drain = [&] {
+            for (EdgeStep step = core.next(at); step.action != Action::wait; step = core.next(at)) {
+                if (step.action == Action::key) keys.push_back(step.key.character);
+                if (step.action == Action::charset) {
+                    answered = step.charset;
+                    core.setKeyOptions(KeyDecoderOptions{step.charset == Charset::utf8, 0x1C});
+                }
+            }
+        };
+        for (std::string_view piece : c.pieces) {
+            core.receive(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()), at);
+            drain();
+            at += 100ms;
+            drain();
+        }
+        EXPECT_EQ(answered, c.answer);
+        at = t0 + 5s;  // the wait for an answer ends
+        drain();
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
+TEST(EdgeCore, WithoutALateAnswerTheKeysThatWaitedAreReadAsBeforeAndTheQuitKeyNeverWaits) {
+    Rig rig;
+    rig.core.awaitCharsetAnswer(t0 + 5s);
+    rig.type("\xc3\xa4", t0);
+    const EdgeStep waiting = rig.core.next(t0 + 1s);
+    EXPECT_EQ(waiting.action, Action::wait);
+    EXPECT_EQ(waiting.wakeAt, t0 + 5s) << "woken when the wait for the answer ends";
+    rig.type("\x1c", t0 + 1s);
+    EXPECT_TRUE(rig.breaks.isRaised());
+    const EdgeStep key = rig.core.next(t0 + 5s);
+    ASSERT_EQ(key.action, Action::key);
+    EXPECT_EQ(key.key.character, 0x84) << "read as the options say: UTF-8";
 }
 
 TEST(EdgeCore, TheLastFrameIsPaintedOnlyIfUnsentAndNotBlank) {

@@ -261,48 +261,40 @@ TEST(FrameRenderer, SmallTerminalShowsANoticeUntilLargeEnoughAgain) {
     EXPECT_TRUE(rig.terminal.cursorVisible());
 }
 
-// 80 x 24, as most terminals open: a frame whose row 25 shows nothing is drawn on rows 1 to 24;
-// anything on row 25 (a glyph, a coloured blank, the cursor) brings the notice instead.
-TEST(FrameRenderer, OneRowShortShowsFramesWhoseLastRowIsBlank) {
-    ScreenImage spared = filled('#', 0x1E);
-    for (int column = 1; column <= 80; ++column) put(spared, column, 25, column % 2 == 0 ? ' ' : 255, 0x8F);
-    struct Case {
-        const char* name;
-        int column;
-        std::uint8_t glyph;
-        TextAttribute attribute;
-        Cursor cursor;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"blank row 25", 1, ' ', 0x07, Cursor{5, 24}, true},
-        {"a glyph in the last cell", 80, '.', 0x07, Cursor{5, 24}, false},
-        {"a coloured blank", 40, ' ', 0x10, Cursor{5, 24}, false},
-        {"the cursor on row 25", 1, ' ', 0x07, Cursor{1, 25}, false},
-    };
-    for (const int columns : {80, 100}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(columns) + " columns");
-            Rig rig({columns, 24});
-            ScreenImage image = spared;
-            put(image, c.column, 25, c.glyph, c.attribute);
-            rig.show(image, c.cursor);
-            EXPECT_FALSE(rig.renderer.tooSmall());
-            EXPECT_EQ(rig.renderer.tooSmallFor(image, c.cursor), !c.shown);
-            if (c.shown) {
-                EXPECT_EQ(rig.renderer.origin(), (Place{(columns - 80) / 2 + 1, 1}));
-                EXPECT_EQ(rig.differences(image), std::vector<std::string>{});
-                EXPECT_EQ(rig.terminal.cursor(), (Place{rig.renderer.origin().column + 4, 24}));
-                EXPECT_TRUE(rig.terminal.cursorVisible());
-            } else {
-                EXPECT_EQ(testing::toUtf8(rig.terminal.rowText(12)).find("Please make this window at least 80 x 25."),
-                          static_cast<std::size_t>((columns - 41) / 2));
-                // The frame comes back whole once row 25 is blank again.
-                rig.show(spared, Cursor{5, 24});
-                EXPECT_EQ(rig.differences(spared), std::vector<std::string>{});
+// A window of 20 to 24 rows shows the rows the fit rule chooses, scrolling as the cursor moves to
+// another block; 80 x 24 with a blank row 25 shows rows 1 to 24 and never scrolls.
+TEST(FrameRenderer, AWindowLowerThan25RowsShowsAViewThatFollowsTheCursor) {
+    ScreenImage image = filled(' ', 0x07);
+    for (int row = 1; row <= 24; ++row) {
+        if (row == 11 || row == 21) continue;  // three blocks: 1-10, 12-20, 22-24
+        for (int column = 1; column <= 80; column += 3) put(image, column, row, static_cast<std::uint8_t>('A' + row), 0x1E);
+    }
+    const Cursor cursors[] = {{9, 5}, {44, 20}, {5, 23}, {9, 5}};
+    for (const TerminalSize size : {TerminalSize{80, 24}, TerminalSize{80, 23}, TerminalSize{100, 21}, TerminalSize{80, 20}}) {
+        Rig rig(size);
+        for (const Cursor cursor : cursors) {
+            SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows) + ", cursor row " +
+                         std::to_string(cursor.row));
+            rig.show(image, cursor);
+            const std::optional<ShownRows> expected = rowsToShow(image, cursor, size);
+            ASSERT_TRUE(expected);
+            EXPECT_EQ(rig.renderer.shownRows(), *expected);
+            if (size.rows == 24) {
+                EXPECT_EQ(expected->first, 1) << "nothing scrolls";
             }
+            EXPECT_EQ(rig.renderer.origin(), (Place{(size.columns - 80) / 2 + 1, 2 - expected->first}));
+            EXPECT_EQ(rig.differences(image), std::vector<std::string>{});
+            EXPECT_EQ(rig.terminal.cursor(), (Place{rig.renderer.origin().column + cursor.column - 1,
+                                                    cursor.row - expected->first + 1}));
+            EXPECT_TRUE(rig.terminal.cursorVisible());
         }
     }
+    // A change while scrolled shows at its place in the view.
+    Rig rig({80, 20});
+    rig.show(image, Cursor{5, 23});
+    put(image, 7, 22, '!', 0x4F);
+    EXPECT_LT(rig.show(image, Cursor{8, 22}).size(), 40U);
+    EXPECT_EQ(rig.differences(image), std::vector<std::string>{});
 }
 
 // After a resize or a forgotten screen nothing is known of where the terminal's cursor is: the first

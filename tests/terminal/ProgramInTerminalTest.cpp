@@ -14,15 +14,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Cp437.h"
+#include "GlyphEncoding.h"
 #include "PipeRun.h"
 #include "ProgramFlow.h"
 #include "ProgramStop.h"
 #include "PtyProcess.h"
 #include "ScratchDirectory.h"
 #include "ScreenComparison.h"
+#include "ScreenFit.h"
+#include "ScreenModes.h"
 #include "ScriptedKeys.h"
 #include "TextAttribute.h"
 #include "TypedKeys.h"
@@ -86,6 +92,24 @@ protected:
         ScratchDirectory modelDirectory;
         const ModelState model = modelAfter(typed, modelDirectory.path);
         ASSERT_FALSE(model.exitStatus) << "the model ended on these keys";
+        expectShows(model, origin);
+    }
+
+    // The same in a window of `rows` rows, 20 to 24: the rows the fit rule chooses, the cursor's
+    // among them. Answers the screen's first row shown.
+    int expectShowsViewOfModelAfter(const std::string& typed, int rows) {
+        ScratchDirectory modelDirectory;
+        const ModelState model = modelAfter(typed, modelDirectory.path);
+        EXPECT_FALSE(model.exitStatus) << "the model ended on these keys";
+        const auto view = terminal::rowsToShow(model.cells, model.cursor, terminal::TerminalSize{80, rows});
+        EXPECT_TRUE(view);
+        if (!view || model.exitStatus) return 0;
+        EXPECT_TRUE(model.cursor.row >= view->first && model.cursor.row < view->first + rows);
+        expectShows(model, Place{1, 2 - view->first});
+        return view->first;
+    }
+
+    void expectShows(const ModelState& model, Place origin) {
         const Place cursor{origin.column + model.cursor.column - 1, origin.row + model.cursor.row - 1};
         const ScreenExpectation expectation{origin, depth, BlinkPhase::either};
         auto shown = [&] {
@@ -104,6 +128,13 @@ protected:
         EXPECT_TRUE(sameMode(pty->terminalMode(), pty->modeBefore())) << "terminal modes not restored";
         EXPECT_FALSE(pty->screen().onAlternateScreen());
         EXPECT_TRUE(pty->screen().cursorVisible());
+        // The cursor colour set at the take-over is given back, after the last time it was set.
+        const std::string& output = pty->output();
+        const std::size_t set = output.rfind(terminal::cursorColourSet), reset = output.rfind(terminal::cursorColourReset);
+        EXPECT_NE(reset, std::string::npos) << "the terminal's own cursor colour not asked back";
+        if (set != std::string::npos) {
+            EXPECT_GT(reset, set);
+        }
     }
 
     ScratchDirectory scratch;
@@ -131,33 +162,167 @@ TEST_F(ProgramInTerminal, TitleAndMenuLookAsTheModelHoldsThem) {
     }
 }
 
-// 80 x 24, as most terminals open: every screen of every kind (title, menu, form, review,
-// correction) has a blank row 25, so each shows whole on rows 1 to 24 without the notice.
-TEST_F(ProgramInTerminal, EveryScreenShowsInEightyByTwentyFour) {
+// Every screen of every kind (title, menu, form, review, correction) in a window of 24 rows (as
+// most terminals open) and of 20 (the fewest shown): the view holds the cursor's row and the rows
+// around it, cell by cell as the model has them, never the notice. In 80 x 24 nothing scrolls
+// while the cursor stays off row 25 (two Enters on an empty correction number take it there).
+TEST_F(ProgramInTerminal, EveryScreenOfEveryKindShowsInTwentyFourAndTwentyRows) {
+    for (const int rows : {24, 20}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        PtyProgram program;
+        program.rows = rows;
+        start(program);
+        std::string typed;
+        auto typeAndCompare = [&](const std::string& keys, bool cursorOnRow25 = false) {
+            pty->type(keys);
+            typed += keys;
+            const int first = expectShowsViewOfModelAfter(typed, rows);
+            if (rows == 24) {
+                EXPECT_EQ(first, cursorOnRow25 ? 2 : 1) << "after " << typed.size() << " keys";
+            }
+            for (int row = 1; row <= rows; ++row)
+                EXPECT_EQ(rowOf(pty->screen(), row).find("at least 80 x 25"), std::string::npos);
+        };
+        typeAndCompare("");
+        typeAndCompare("x");
+        typeAndCompare(down + down + up + up);
+        typeAndCompare("      \r");  // all six kinds tagged
+        for (int kind = 0; kind < 6; ++kind) {
+            SCOPED_TRACE("kind " + std::to_string(kind));
+            for (int answer = 1; answer <= 20; ++answer) typeAndCompare("a\r");  // the last one: the review
+            typeAndCompare("N");                   // the correction's prompt
+            typeAndCompare("\r\r", true);          // no number yet: the cursor goes down to row 25
+            typeAndCompare("0\r");                 // selects nothing: the review again
+            typeAndCompare("N");
+            typeAndCompare("3\r");                 // question 3 alone, on its form
+            typeAndCompare("b\r");                 // the review
+            typeAndCompare("Y");                   // the next form, or the menu after the last
+        }
+        pty->type("\x1b");
+        EXPECT_EQ(pty->waitForExit(), 0);
+    }
+}
+
+std::string sourceFile(const std::string& relative) {
+    std::ifstream file(std::string(ZORKAT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The worked example's keys as the candidate types them: one answer (up to its Enter) a step, the
+// title's key, the menu's keys and the review's Y steps of their own; the closing Esc left out.
+std::vector<std::string> workedExampleSteps() {
+    std::string keys = sourceFile("tests/pipe/WorkedExample.keys");
+    EXPECT_TRUE(keys.ends_with("Y\x1b"));
+    keys.resize(keys.size() - 1);
+    std::vector<std::string> steps{"x", " "};
+    std::string step;
+    for (const char key : keys.substr(2)) {
+        step += key;
+        if (key == '\r' || key == 'Y') steps.push_back(std::exchange(step, {}));
+    }
+    return steps;
+}
+
+std::string fileIn(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// tmux's pane in an 80 x 24 window is 80 x 23 (its status line), GNU screen's with a caption line
+// too, and a terminal's window with a menu bar may be lower still: the worked example completes
+// in each, with the cursor's row and the typed text in view after every answer.
+TEST_F(ProgramInTerminal, TheWorkedExampleCompletesInTwentyThreeTwentyTwoAndTwentyRows) {
+    const std::string expected = sourceFile("tests/pipe/WorkedExample.ANSI.APP");
+    ASSERT_EQ(expected.size(), 383U);
+    for (const int rows : {23, 22, 20}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        std::filesystem::remove(scratch.path / "ANSI.APP");
+        PtyProgram program;
+        program.rows = rows;
+        start(program);
+        std::string typed;
+        for (const std::string& step : workedExampleSteps()) {
+            pty->type(step);
+            typed += step;
+            expectShowsViewOfModelAfter(typed, rows);
+        }
+        pty->type("\x1b");
+        EXPECT_EQ(pty->waitForExit(), 0);
+        EXPECT_EQ(fileIn(scratch.path / "ANSI.APP"), expected);
+    }
+}
+
+// The model's row as text, the way the terminal's rowText() reads it: trailing blanks removed.
+std::string modelRowText(const ScreenImage& cells, int row) {
+    std::u32string text;
+    for (int column = 1; column <= screenColumns; ++column) {
+        const std::uint8_t glyph = cells[cellOffset(column, row)];
+        text += terminal::isBlankGlyph(glyph) ? U' ' : cp437::toUnicode[glyph];
+    }
+    text.erase(text.find_last_not_of(U' ') + 1);
+    return toUtf8(text);
+}
+
+bool rowBlinks(const ScreenImage& cells, int row) {
+    for (int column = 1; column <= screenColumns; ++column) {
+        const std::size_t at = cellOffset(column, row);
+        if (blinks(cells[at + 1]) && !terminal::isBlankGlyph(cells[at])) return true;
+    }
+    return false;
+}
+
+// In a real tmux in an 80 x 24 terminal: the program gets the pane, 80 x 23, above tmux's status
+// line, and the worked example completes with every row of the view as the model has it.
+TEST_F(ProgramInTerminal, InsideTmuxTheWorkedExampleCompletesInItsPane) {
+    const std::filesystem::path tmuxPath = "/usr/bin/tmux";
+    if (!std::filesystem::exists(tmuxPath)) GTEST_SKIP() << "tmux is not installed (scripts/prerequisites.sh test)";
+    unsetenv("TMUX");  // the test itself may run inside a tmux
+    const std::string socket = (scratch.path / "tmux.socket").string();
     PtyProgram program;
+    program.path = tmuxPath.string();
+    program.arguments = {"-S", socket, "-f", "/dev/null", "new-session", "-c", scratch.path.string(), ZORKAT_APP_PATH};
     program.rows = 24;
-    start(program);
-    std::string typed;
-    auto typeAndCompare = [&](const std::string& keys) {
-        pty->type(keys);
-        typed += keys;
-        expectShowsModelAfter(typed);
-        for (int row = 1; row <= 24; ++row)
-            EXPECT_EQ(rowOf(pty->screen(), row).find("at least 80 x 25"), std::string::npos);
+    program.workingDirectory = scratch.path.string();
+    // Whatever happens, the tmux server (and the program in it) does not outlive the test.
+    struct ServerKiller {
+        std::string socket;
+        ~ServerKiller() {
+            const int status = std::system(("tmux -S '" + socket + "' kill-server >/dev/null 2>&1").c_str());
+            static_cast<void>(status);
+        }
+    } killer{socket};
+    pty.emplace(program);
+    constexpr int paneRows = 23;
+
+    auto expectPaneShows = [&](const std::string& typed) {
+        ScratchDirectory modelDirectory;
+        const ModelState model = modelAfter(typed, modelDirectory.path);
+        const auto view = terminal::rowsToShow(model.cells, model.cursor, terminal::TerminalSize{80, paneRows});
+        ASSERT_TRUE(view);
+        auto rowsMatch = [&] {
+            for (int row = view->first; row < view->first + paneRows; ++row) {
+                if (!rowBlinks(model.cells, row) &&
+                    rowOf(pty->screen(), row - view->first + 1) != modelRowText(model.cells, row))
+                    return false;
+            }
+            return pty->screen().cursor() == Place{model.cursor.column, model.cursor.row - view->first + 1};
+        };
+        EXPECT_TRUE(pty->pumpUntil(rowsMatch, std::chrono::seconds(10)));
+        const int cursorRow = model.cursor.row - view->first + 1;
+        EXPECT_EQ(rowOf(pty->screen(), cursorRow), modelRowText(model.cells, model.cursor.row));
+        EXPECT_EQ(pty->screen().cursor(), (Place{model.cursor.column, cursorRow}));
+        EXPECT_TRUE(pty->screen().cursorVisible());
     };
-    typeAndCompare("");
-    typeAndCompare("x");
-    typeAndCompare("      \r");  // all six kinds tagged
-    for (int kind = 0; kind < 6; ++kind) {
-        SCOPED_TRACE("kind " + std::to_string(kind));
-        std::string answers;
-        for (int answer = 1; answer <= 20; ++answer) answers += "a\r";
-        typeAndCompare(answers);  // the review
-        typeAndCompare("N");      // the correction's prompt
-        typeAndCompare("0\rY");   // the next form, or the menu after the last
+    std::string typed;
+    expectPaneShows(typed);
+    for (const std::string& step : workedExampleSteps()) {
+        pty->type(step);
+        typed += step;
+        expectPaneShows(typed);
     }
     pty->type("\x1b");
-    EXPECT_EQ(pty->waitForExit(), 0);
+    EXPECT_EQ(pty->waitForExit(), 0) << "tmux ends with its last pane";
+    EXPECT_EQ(fileIn(scratch.path / "ANSI.APP"), sourceFile("tests/pipe/WorkedExample.ANSI.APP"));
 }
 
 TEST_F(ProgramInTerminal, RawInputWhileRunning) {
@@ -315,7 +480,7 @@ TEST_F(ProgramInTerminal, APastedApplicationWaitsForATypedConfirmation) {
     EXPECT_EQ(std::filesystem::file_size(scratch.path / "ANSI.APP"), 383u);
     const std::string& output = pty->output();
     EXPECT_LT(output.find("\x1b[?1049h"), output.find("\x1b[?2004h"));
-    EXPECT_TRUE(output.ends_with("\x1b[?2004l\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l"));
+    EXPECT_TRUE(output.ends_with("\x1b[?2004l\x1b]112\x1b\\\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l"));
 }
 
 TEST_F(ProgramInTerminal, KeysTypedBeforeTheTakeoverKeepTheirEnter) {
@@ -480,6 +645,67 @@ TEST_F(ProgramInTerminal, KeysDuringTheProbeCountAndALateAnswerIsNoKey) {
     expectShowsModelAfter("");
     pty->type("\x1c");
     EXPECT_EQ(pty->waitForExit(), 255);
+}
+
+// Over a slow link the probe's answer comes after the first picture: within 5 s it still decides.
+// The screen is painted again in the answered character set, a letter typed before the answer in
+// the terminal's own encoding (ä) is read as it was meant, and the answer, split by a pause, is
+// never typed: the file holds exactly the worked example with "Zäd" for its alias.
+TEST_F(ProgramInTerminal, ALateAnswerSwitchesTheCharacterSetAndRepaints) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        Decoding decoding;
+        std::string locale;  // what decides until the answer: the other character set
+        std::chrono::milliseconds after;
+        std::string umlaut;  // ä as the terminal sends it
+    };
+    const Case cases[] = {
+        {"UTF-8 terminal answering after 1 s, no locale", Decoding::utf8, "", 1000ms, "\xc3\xa4"},
+        {"UTF-8 terminal answering after 3 s, no locale", Decoding::utf8, "", 3000ms, "\xc3\xa4"},
+        {"single-byte terminal answering after 1 s, UTF-8 locale", Decoding::singleByte, utf8Locale(), 1000ms, "\x84"},
+        {"single-byte terminal answering after 3 s, UTF-8 locale", Decoding::singleByte, utf8Locale(), 3000ms, "\x84"},
+    };
+    std::string expected = sourceFile("tests/pipe/WorkedExample.ANSI.APP");
+    const std::size_t alias = expected.find("ALiAS: Zed\r\n");
+    ASSERT_NE(alias, std::string::npos);
+    expected.replace(alias, 10, "ALiAS: Z\x84" "d");
+    std::string rest = sourceFile("tests/pipe/WorkedExample.keys");
+    ASSERT_TRUE(rest.starts_with("x \rZed\r"));
+    rest.erase(0, 7);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(scratch.path / "ANSI.APP");
+        PtyProgram program;
+        program.path = ZORKAT_APP_PATH;
+        program.workingDirectory = scratch.path.string();
+        program.locale = c.locale;
+        pty.emplace(program, EmulatedTerminal{c.decoding, true});
+        pty->holdAnswers();
+        ASSERT_TRUE(pty->pumpUntil([this] { return pty->screen().cursorVisible() && pty->screen().onAlternateScreen(); }));
+        const auto firstPicture = PtySession::Clock::now();
+        pty->type("x \rZ" + c.umlaut + "d");
+        pty->pumpUntil([&] { return PtySession::Clock::now() >= firstPicture + c.after; }, c.after + 1s);
+        const std::string answer = pty->takeHeldAnswers();
+        ASSERT_EQ(answer, c.decoding == Decoding::utf8 ? "\x1b[1;2R" : "\x1b[1;3R");
+        const std::size_t before = pty->output().size();
+        pty->type(answer.substr(0, 4));
+        pty->readUntilQuiet(200ms, 1s);  // longer than the Esc delay
+        pty->type(answer.substr(4));
+        pty->type("\r");
+        const std::string glyph = c.decoding == Decoding::utf8 ? "\xe2\x94\x80" : "\xc4";  // ─, on every form
+        const std::string typed = "Z" + std::string(c.decoding == Decoding::utf8 ? "\xc3\xa4" : "\x84") + "d";
+        EXPECT_TRUE(pty->pumpUntil([&] {
+            const std::string after = pty->output().substr(before);
+            return after.find("\x1b[2J") != std::string::npos && after.find(glyph) != std::string::npos &&
+                   after.find(typed) != std::string::npos;
+        })) << "painted again in the answered character set";
+        if (c.decoding == Decoding::utf8) expectShowsModelAfter("x \rZ\xc3\xa4" "d\r");
+        pty->type(rest);
+        EXPECT_EQ(pty->waitForExit(), 0);
+        EXPECT_EQ(fileIn(scratch.path / "ANSI.APP"), expected);
+    }
 }
 
 // A whole application for ANSI.APP, confirmed, without the Esc that would end the program.
@@ -743,6 +969,14 @@ TEST(ProgramWithoutTerminal, CharacterSetFollowsTheLocale) {
         const auto b = static_cast<std::uint8_t>(c);
         EXPECT_TRUE(b >= 32 || b == 0x1B || b == '\r' || b == '\n') << "control code " << int{b};
     }
+
+    // A locale the system lacks (a caller's LANG over SSH): its name still says what it decodes.
+    for (const char* missing : {"xx_ZZ.UTF-8", "xx_ZZ.utf8", "xx_ZZ.UTF-8@euro"}) {
+        EXPECT_NE(runWithPipes("", directory.path, missing).output.find(asUtf8), std::string::npos) << missing;
+    }
+    const PipeRun latin = runWithPipes("", directory.path, "xx_ZZ.ISO-8859-1");
+    EXPECT_EQ(latin.output.find(asUtf8), std::string::npos);
+    EXPECT_NE(latin.output.find(static_cast<char>(highByte)), std::string::npos);
 }
 
 }  // namespace

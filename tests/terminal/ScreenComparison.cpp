@@ -30,9 +30,11 @@ SeenColour expectedBackground(std::uint8_t colour, terminal::ColourDepth depth) 
 std::vector<std::string> screenDifferences(const VirtualTerminal& terminal, const ScreenImage& frame,
                                            const ScreenExpectation& expectation) {
     std::vector<std::string> found;
-    // A terminal one row short shows no row 25: whether that may be is the renderer's rule.
+    // A window lower than 25 rows shows a view of the screen: only the rows in it are compared
+    // (which rows that must be is the fit rule's to say).
+    const int firstRow = std::max(1, 2 - expectation.origin.row);
     const int lastRow = std::min(screenRows, terminal.rows() - expectation.origin.row + 1);
-    for (int row = 1; row <= lastRow; ++row) {
+    for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = 1; column <= screenColumns; ++column) {
             const std::size_t at = cellOffset(column, row);
             const std::uint8_t byte = frame[at];

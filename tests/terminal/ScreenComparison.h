@@ -11,7 +11,7 @@ namespace zorkat::testing {
 enum class BlinkPhase { shown, hidden, either };
 
 struct ScreenExpectation {
-    terminal::Place origin{1, 1};  // where the console's top left cell should be
+    terminal::Place origin{1, 1};  // where the console's top left cell should be (above row 1 in a view)
     terminal::ColourDepth depth = terminal::ColourDepth::sgr16;
     BlinkPhase blink = BlinkPhase::shown;
 };

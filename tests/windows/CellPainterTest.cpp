@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "CellPainter.h"
@@ -173,6 +174,37 @@ TEST(CellPainterTest, TooSmallShowsTheNoticeOnceThenTheWholeScreenWhenLargeEnoug
     const CellPaint back = painter.paint(image, Cursor{5, 5}, true);
     EXPECT_EQ(back.runs.size(), 25U);
     EXPECT_EQ(*back.cursor, (BufferPlace{4, 4}));
+}
+
+// A buffer of 20 to 24 rows shows the view the fit rule chooses, as the terminal's renderer does:
+// a form in 80 x 23 shows rows 1 to 23; the cursor in the footer's block scrolls it down.
+TEST(CellPainterTest, ALowerBufferShowsTheViewThatHoldsTheCursor) {
+    ScreenImage image = filled(' ', 0x07);
+    for (int row = 1; row <= 24; ++row) {
+        if (row != 11 && row != 21) put(image, 1, row, static_cast<std::uint8_t>('A' + row - 1), 0x1F);
+    }
+    CellPainter painter(BufferSize{80, 20});
+    const CellPaint top = painter.paint(image, Cursor{9, 5}, true);
+    ASSERT_EQ(top.runs.size(), 20U);
+    for (int row = 0; row < 20; ++row) EXPECT_EQ(top.runs[static_cast<std::size_t>(row)].row, row);
+    EXPECT_EQ(top.runs[0].cells[0].character, u'A');
+    EXPECT_EQ(top.runs[19].cells[0].character, u'T');
+    EXPECT_EQ(*top.cursor, (BufferPlace{8, 4}));
+
+    const CellPaint scrolled = painter.paint(image, Cursor{3, 23}, true);  // rows 5 to 24
+    EXPECT_EQ(*scrolled.cursor, (BufferPlace{2, 18}));
+    // What the buffer shows after both paints: each run written over the first paint's cells.
+    std::array<std::array<ConsoleCell, 80>, 20> shown{};
+    for (const CellPaint* paint : {&top, &scrolled}) {
+        for (const CellRun& run : paint->runs) {
+            std::copy(run.cells.begin(), run.cells.end(), shown[static_cast<std::size_t>(run.row)].begin() + run.column);
+        }
+    }
+    for (int row = 0; row < 20; ++row) {
+        const std::size_t at = cellOffset(1, row + 5);
+        EXPECT_EQ(shown[static_cast<std::size_t>(row)][0], consoleCellOf(image[at], image[at + 1], true)) << row;
+    }
+    EXPECT_TRUE(painter.paint(image, Cursor{3, 23}, true).runs.empty()) << "nothing changed";
 }
 
 TEST(CellPainterTest, ForgottenScreenIsPaintedWhole) {

@@ -89,7 +89,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, CharsetRule rule)
       core_(keyOptionsFor(charset_, locale_, originalInputMode_), breakRequest()),
       renderer_(renderStyleFor(charset_, locale_), sizeOf(outputFd, outputIsTerminal_)),
       signals_(giveBackPlanFor(inputFd, originalInputMode_, output_.fd(), outputFd), breakRequest()) {
-    core_.setFrameShown(!renderer_.tooSmall());
+    core_.setWindow(renderer_.window());
     takeTerminal();
     if (rule == CharsetRule::askTerminal && inputIsTerminal_ && outputIsTerminal_) askTerminalCharset();
 }
@@ -169,7 +169,18 @@ void TerminalSession::askTerminalCharset() {
     }
     send(CharsetProbe::erase);
     if (auto answer = probe.charset()) useCharset(*answer);
+    // No answer yet (a slow link): the locale's choice holds for now, and a later answer still
+    // decides (charsetAnswered).
+    if (!probe.answered()) core_.awaitCharsetAnswer(Clock::now() + CharsetProbe::latePatience);
     if (!probe.typedMeanwhile().empty()) core_.receive(probe.typedMeanwhile(), Clock::now());
+}
+
+void TerminalSession::charsetAnswered(Charset charset) {
+    // Code page 437 bytes sent to a UTF-8 terminal may have left the start of a character in its
+    // decoder (libvterm keeps it across escape sequences and plain text): a whole character at
+    // the home position ends it, and the repaint erases it.
+    if (charset == Charset::utf8 && charset_ != Charset::utf8) send("\x1b[H\xc2\xa0");
+    useCharset(charset);
 }
 
 void TerminalSession::useCharset(Charset charset) {
@@ -179,6 +190,7 @@ void TerminalSession::useCharset(Charset charset) {
     charset_ = charset;
     core_.setKeyOptions(keyOptionsFor(charset_, locale_, originalInputMode_));
     renderer_ = FrameRenderer(renderStyleFor(charset_, locale_), sizeOf(outputFd_, outputIsTerminal_));
+    core_.screenForgotten();  // a picture already shown is painted again in the new glyphs
 }
 
 void TerminalSession::giveTerminalBack() {
@@ -283,7 +295,7 @@ void TerminalSession::handleSignalEvents() {
 
 void TerminalSession::resized() {
     renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
-    core_.setFrameShown(!renderer_.tooSmall());
+    core_.setWindow(renderer_.window());
     core_.screenResized(Clock::now());
 }
 
@@ -301,7 +313,7 @@ void TerminalSession::suspend() {
 
 void TerminalSession::resume() {
     renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
-    core_.setFrameShown(!renderer_.tooSmall());
+    core_.setWindow(renderer_.window());
     takeTerminal();
 }
 

@@ -59,6 +59,7 @@ private:
     void paint(bool blinkShown) override;
     void ringBell() override;
     void waitFor(std::optional<Clock::time_point> wakeAt) override;
+    void charsetAnswered(Charset charset) override;
 
     void takeTerminal();
     void askTerminalCharset();

@@ -2,9 +2,12 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Cp437.h"
 
@@ -31,6 +34,15 @@ ByteMeaning meaningOf(iconv_t converter, std::uint8_t byte, char32_t& character)
     std::memcpy(&value, out.data(), sizeof value);
     character = static_cast<char32_t>(value);
     return ByteMeaning::character;
+}
+
+// The locale name the environment gives LC_CTYPE, as setlocale would choose it.
+std::string_view ctypeLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return {};
 }
 
 }  // namespace
@@ -60,8 +72,24 @@ std::optional<std::array<char32_t, 128>> upperHalfOf(const char* codeset) {
     return upper;
 }
 
+bool localeNameSaysUtf8(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return false;
+    std::string_view codeset = name.substr(dot + 1);
+    codeset = codeset.substr(0, codeset.find('@'));  // de_DE.UTF-8@euro
+    std::string folded;
+    for (char c : codeset) {
+        if (c != '-') folded.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return folded == "utf8";
+}
+
 LocaleCharset charsetOfLocale() {
-    std::setlocale(LC_CTYPE, "");
+    // A locale that is not installed (Debian has only C.UTF-8 unless told otherwise; a caller's
+    // LANG comes over SSH) still says what the caller's terminal decodes.
+    if (std::setlocale(LC_CTYPE, "") == nullptr) {
+        return {localeNameSaysUtf8(ctypeLocaleName()) ? Charset::utf8 : Charset::cp437, nullptr};
+    }
     const char* codeset = nl_langinfo(CODESET);
     const std::string_view name = codeset;
     if (name == "UTF-8" || name == "utf8") return {Charset::utf8, nullptr};

@@ -20,7 +20,10 @@ struct LocaleCharset {
 };
 
 // The locale is taken from the environment; a single-byte set's table is built now, at start-up.
+// Where the system lacks the locale, its name still says UTF-8 or not.
 LocaleCharset charsetOfLocale();
+// Whether a locale name's codeset is UTF-8: en_US.UTF-8, de_DE.utf8, sv_SE.UTF-8@euro.
+bool localeNameSaysUtf8(std::string_view name);
 
 // What bytes 128-255 of `codeset` (a name iconv knows) are in Unicode, 0 where undefined; nothing
 // unless it is a single-byte set with ASCII below and characters above other than code page 437's.

@@ -6,14 +6,8 @@ namespace zorkat::terminal {
 
 namespace {
 
-struct Report {
-    std::size_t start;
-    std::size_t end;  // one past its R
-    int column;
-};
-
 // Reads the digits at `at`, at most four: a larger number is no column this probe can get.
-std::optional<int> numberAt(const std::vector<std::uint8_t>& bytes, std::size_t& at) {
+std::optional<int> numberAt(std::span<const std::uint8_t> bytes, std::size_t& at) {
     int value = 0;
     const std::size_t first = at;
     while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && at - first < 4) {
@@ -23,25 +17,24 @@ std::optional<int> numberAt(const std::vector<std::uint8_t>& bytes, std::size_t&
     return value;
 }
 
-// The first complete ESC [ row ; column R in `bytes`.
-std::optional<Report> findReport(const std::vector<std::uint8_t>& bytes) {
+}  // namespace
+
+std::optional<PositionReport> findPositionReport(std::span<const std::uint8_t> bytes) {
     for (std::size_t start = 0; start + 1 < bytes.size(); ++start) {
         if (bytes[start] != 0x1B || bytes[start + 1] != '[') continue;
         std::size_t at = start + 2;
         if (!numberAt(bytes, at) || at >= bytes.size() || bytes[at++] != ';') continue;
         const std::optional<int> column = numberAt(bytes, at);
         if (!column || at >= bytes.size() || bytes[at] != 'R') continue;
-        return Report{start, at + 1, *column};
+        return PositionReport{start, at + 1, *column};
     }
     return std::nullopt;
 }
 
-}  // namespace
-
 void CharsetProbe::receive(std::span<const std::uint8_t> bytes) {
     typed_.insert(typed_.end(), bytes.begin(), bytes.end());
     if (answered()) return;
-    if (const auto report = findReport(typed_)) {
+    if (const auto report = findPositionReport(typed_)) {
         answerColumn_ = report->column;
         typed_.erase(typed_.begin() + static_cast<std::ptrdiff_t>(report->start),
                      typed_.begin() + static_cast<std::ptrdiff_t>(report->end));
@@ -49,8 +42,12 @@ void CharsetProbe::receive(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<Charset> CharsetProbe::charset() const {
-    if (answerColumn_ == 2) return Charset::utf8;
-    if (answerColumn_ == 3) return Charset::cp437;
+    return answerColumn_ ? charsetOfColumn(*answerColumn_) : std::nullopt;
+}
+
+std::optional<Charset> CharsetProbe::charsetOfColumn(int column) {
+    if (column == 2) return Charset::utf8;
+    if (column == 3) return Charset::cp437;
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CharsetProbe.h"
 #include "GlyphEncoding.h"
 #include "TextAttribute.h"
 
@@ -14,6 +15,11 @@ void EdgeCore::receive(std::span<const std::uint8_t> bytes, Clock::time_point no
     keys_.receive(bytes);
     noteActivity(now);
     if (keys_.takeBreak()) breaks_.raise();
+}
+
+void EdgeCore::awaitCharsetAnswer(Clock::time_point until) {
+    charsetAnswerUntil_ = until;
+    keys_.holdUnsure(true);
 }
 
 void EdgeCore::receiveKey(Key key, Clock::time_point now) {
@@ -41,12 +47,23 @@ void EdgeCore::present(const ScreenImage& cells, Cursor cursor) {
     cursor_ = cursor;
     haveFrame_ = true;
     unsent_ = true;
-    frameBlinks_ = false;
     frameBlank_ = true;
-    for (std::size_t at = 0; at < cells.size(); at += 2) {
-        if (isBlankGlyph(cells[at])) continue;
-        frameBlank_ = false;
-        if (blinks(cells[at + 1])) frameBlinks_ = true;
+    for (std::size_t at = 0; at < cells.size() && frameBlank_; at += 2) frameBlank_ = isBlankGlyph(cells[at]);
+    findBlinkingCellsInView();
+}
+
+void EdgeCore::setWindow(TerminalSize window) {
+    window_ = window;
+    findBlinkingCellsInView();
+}
+
+void EdgeCore::findBlinkingCellsInView() {
+    frameBlinks_ = false;
+    const std::optional<ShownRows> view = rowsToShow(frame_, cursor_, window_);
+    if (!view) return;
+    const std::size_t first = cellOffset(1, view->first), end = cellOffset(1, view->first + view->count);
+    for (std::size_t at = first; at < end && !frameBlinks_; at += 2) {
+        frameBlinks_ = !isBlankGlyph(frame_[at]) && blinks(frame_[at + 1]);
     }
 }
 
@@ -71,6 +88,17 @@ std::optional<bool> EdgeCore::takeLastPaint(Clock::time_point now) {
 
 EdgeStep EdgeCore::next(Clock::time_point now) {
     using Action = EdgeStep::Action;
+    // A late answer first. The keys that waited for it are read at the next step, once the edge
+    // has followed it (set the keys' options).
+    if (charsetAnswerUntil_) {
+        std::optional<Charset> answer;
+        if (const auto column = keys_.takeReportColumn()) answer = CharsetProbe::charsetOfColumn(*column);
+        if (answer || now >= *charsetAnswerUntil_ || !keys_.holdingUnsure()) {
+            charsetAnswerUntil_.reset();
+            if (answer) return EdgeStep::charsetOf(*answer);
+        }
+    }
+    if (!charsetAnswerUntil_ && keys_.holdingUnsure()) keys_.holdUnsure(false);
     // Keys first: typed ahead, they are taken without showing the frames between them.
     if (keys_.hasUnfinishedSequence() && (hungUp_ || now - lastInputAt_ >= escapeDelay)) keys_.endBurst();
     if (!wholeKeys_.empty()) {
@@ -105,6 +133,7 @@ EdgeStep EdgeCore::next(Clock::time_point now) {
     auto wakeBy = [&wait](Clock::time_point t) { wait.wakeAt = wait.wakeAt ? std::min(*wait.wakeAt, t) : t; };
     if (keys_.hasUnfinishedSequence()) wakeBy(lastInputAt_ + escapeDelay);
     if (settledAt_) wakeBy(*settledAt_);
+    if (charsetAnswerUntil_) wakeBy(*charsetAnswerUntil_);
     // Waiting output wakes the edge itself once it has gone; meanwhile the blink is not chased.
     if (blinkMatters() && !outputWaiting_) wakeBy(now + blink_.untilNextChange(now));
     if (auto idleDeadline = idle_.nextDeadline()) wakeBy(*idleDeadline);
@@ -121,6 +150,7 @@ std::optional<Key> EdgeCore::waitForKey(EdgePort& port) {
             case EdgeStep::Action::bell: port.ringBell(); break;
             case EdgeStep::Action::hangUp: breaks_.raise(); return std::nullopt;
             case EdgeStep::Action::wait: port.waitFor(step.wakeAt); break;
+            case EdgeStep::Action::charset: port.charsetAnswered(step.charset); break;
         }
     }
 }

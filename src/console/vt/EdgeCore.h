@@ -17,8 +17,10 @@
 #include "BlinkClock.h"
 #include "BreakRequest.h"
 #include "Display.h"
+#include "GlyphEncoding.h"
 #include "IdleTimer.h"
 #include "Key.h"
+#include "ScreenFit.h"
 #include "ScreenImage.h"
 #include "TypedKeys.h"
 
@@ -31,15 +33,18 @@ struct EdgeStep {
         bell,    // ring the bell (the idle warning)
         hangUp,  // the input is gone or the caller is: end as a break would
         wait,    // wait for input, a signal or output room until `wakeAt` (none: no limit)
+        charset, // the terminal's late answer says it decodes `charset`
     };
     Action action = Action::wait;
     Key key{};
     bool blinkShown = true;
     std::optional<std::chrono::steady_clock::time_point> wakeAt{};
+    Charset charset = Charset::utf8;
 
-    static EdgeStep of(Action action) { return EdgeStep{action, {}, true, {}}; }
-    static EdgeStep keyOf(Key key) { return EdgeStep{Action::key, key, true, {}}; }
-    static EdgeStep paintOf(bool blinkShown) { return EdgeStep{Action::paint, {}, blinkShown, {}}; }
+    static EdgeStep of(Action action) { return EdgeStep{action, {}, true, {}, {}}; }
+    static EdgeStep keyOf(Key key) { return EdgeStep{Action::key, key, true, {}, {}}; }
+    static EdgeStep paintOf(bool blinkShown) { return EdgeStep{Action::paint, {}, blinkShown, {}, {}}; }
+    static EdgeStep charsetOf(Charset charset) { return EdgeStep{Action::charset, {}, true, {}, charset}; }
 };
 
 // The edge's own half: how it paints, rings and waits.
@@ -51,6 +56,9 @@ public:
     // Waits until input, a signal, room for output that waits, or `wakeAt`, whichever comes first,
     // and tells the core what came.
     virtual void waitFor(std::optional<Clock::time_point> wakeAt) = 0;
+    // The terminal answered the character set probe late: output and the keys' options follow
+    // `charset` from now on. Only an edge that asked (awaitCharsetAnswer) hears it.
+    virtual void charsetAnswered(Charset charset) { static_cast<void>(charset); }
 
 protected:
     EdgePort() = default;
@@ -80,6 +88,11 @@ public:
     void receive(std::span<const std::uint8_t> bytes, Clock::time_point now);
     // How bytes received from now on are read.
     void setKeyOptions(KeyDecoderOptions options) { keys_.setOptions(options); }
+    // The terminal was asked which character set it decodes and has not answered yet: until
+    // `until`, keys whose reading depends on the answer wait for it (TypedKeys::holdUnsure), and
+    // an answer that comes is a `charset` step, after which they are read with the options the
+    // edge sets meanwhile. Without an answer by then, they are read as set now.
+    void awaitCharsetAnswer(Clock::time_point until);
     // A key that comes whole (a console key record), or other input that counts as activity.
     void receiveKey(Key key, Clock::time_point now);
     // Input came that is not a key (a click, a resize) but shows someone is there.
@@ -104,9 +117,10 @@ public:
     // Output the edge wrote earlier still waits for the terminal to take it: no paint is queued
     // behind it (the frame presented last goes out once it has gone), nor the idle bell.
     void setOutputWaiting(bool waiting) { outputWaiting_ = waiting; }
-    // Whether the screen can show the frame at all (a too-small one shows a notice instead): while
-    // it cannot, the blink changes nothing there.
-    void setFrameShown(bool shown) { frameShown_ = shown; }
+    // The window the frame shows in. The fit rule (ScreenFit.h) says whether it shows at all (a
+    // window too small shows a notice instead) and which rows: a blink where nothing of the frame
+    // shows changes nothing there, and wakes nothing. Unset: 80 x 25, the whole frame.
+    void setWindow(TerminalSize window);
     // The edge shows blinking cells itself (their attribute says which), so a blink phase needs no
     // paint: the core does not wake it for one.
     void setEdgeBlinks(bool blinks) { edgeBlinks_ = blinks; }
@@ -128,10 +142,12 @@ public:
     [[nodiscard]] Cursor cursor() const { return cursor_; }
 
 private:
-    [[nodiscard]] bool blinkMatters() const { return frameShown_ && frameBlinks_ && !edgeBlinks_; }
+    [[nodiscard]] bool blinkMatters() const { return frameBlinks_ && !edgeBlinks_; }
+    void findBlinkingCellsInView();
 
     TypedKeys keys_;
     std::deque<Key> wholeKeys_;  // from receiveKey(), ahead of the bytes' keys
+    std::optional<Clock::time_point> charsetAnswerUntil_;
     BreakRequest& breaks_;
     bool hungUp_ = false;
     Clock::time_point lastInputAt_;
@@ -143,9 +159,9 @@ private:
     Cursor cursor_{};
     bool haveFrame_ = false;
     bool unsent_ = false;
-    bool frameBlinks_ = false;  // a visible glyph blinks, so the blink phase changes what shows
+    bool frameBlinks_ = false;  // a visible glyph in view blinks, so the blink phase changes what shows
     bool frameBlank_ = true;
-    bool frameShown_ = true;
+    TerminalSize window_{};
     bool edgeBlinks_ = false;
     bool paintedBlinkShown_ = true;
     std::optional<Clock::time_point> settledAt_;  // after a resize: no paint before

@@ -30,24 +30,8 @@ void FrameRenderer::forgetScreen() {
     terminalCursor_.reset();
 }
 
-bool FrameRenderer::tooSmall() const { return size_.columns < screenColumns || size_.rows < screenRows - 1; }
-
-bool FrameRenderer::tooSmallFor(const ScreenImage& cells, Cursor cursor) const {
-    if (tooSmall()) return true;
-    if (size_.rows >= screenRows) return false;
-    // One row short: row 25 may go unseen only while it shows nothing (blanks on black).
-    if (cursor.row == screenRows) return true;
-    for (int column = 1; column <= screenColumns; ++column) {
-        const std::size_t at = cellOffset(column, screenRows);
-        if (!isBlankGlyph(cells[at]) || backgroundOf(cells[at + 1]) != colour::black) return true;
-    }
-    return false;
-}
-
-int FrameRenderer::shownRows() const { return std::min(size_.rows, screenRows); }
-
 Place FrameRenderer::origin() const {
-    return {(size_.columns - screenColumns) / 2 + 1, (size_.rows - shownRows()) / 2 + 1};
+    return {(size_.columns - screenColumns) / 2 + 1, (size_.rows - view_.count) / 2 + 1 - (view_.first - 1)};
 }
 
 bool FrameRenderer::looksSame(const ShownCell& shown, const ShownCell& wanted) const {
@@ -100,7 +84,14 @@ void FrameRenderer::moveTo(std::string& out, Place to, int rowIndex) {
 }
 
 std::string FrameRenderer::render(const ScreenImage& cells, Cursor cursor, bool blinkShown) {
-    if (tooSmallFor(cells, cursor)) return noticeOnce();
+    const std::optional<ShownRows> view = rowsToShow(cells, cursor, size_);
+    if (!view) return noticeOnce();
+    if (*view != view_) {
+        // The view scrolled: the front buffer still says what each terminal row shows, and the
+        // rows that look alike before and after are not drawn again.
+        view_ = *view;
+        lastFrame_.reset();
+    }
     std::string out;
     if (repaintAll_) resetScreen(out);
     const ChangedCells changed = drawChangedCells(cells, blinkShown);
@@ -134,9 +125,9 @@ void FrameRenderer::resetScreen(std::string& out) {
     repaintAll_ = false;
 }
 
-bool FrameRenderer::rowAsLastRendered(const ScreenImage& cells, int row, bool blinkShown) const {
+bool FrameRenderer::rowAsLastRendered(const ScreenImage& cells, int screenRow, bool blinkShown) const {
     if (!style_.skipUnchangedRows || !lastFrame_ || lastBlinkShown_ != blinkShown) return false;
-    const auto rowStart = static_cast<std::ptrdiff_t>(cellOffset(1, row + 1));
+    const auto rowStart = static_cast<std::ptrdiff_t>(cellOffset(1, screenRow));
     const auto rowEnd = rowStart + 2 * screenColumns;
     return std::equal(cells.begin() + rowStart, cells.begin() + rowEnd, lastFrame_->begin() + rowStart);
 }
@@ -144,11 +135,12 @@ bool FrameRenderer::rowAsLastRendered(const ScreenImage& cells, int row, bool bl
 FrameRenderer::ChangedCells FrameRenderer::drawChangedCells(const ScreenImage& cells, bool blinkShown) {
     ChangedCells changed;
     const Place o = origin();
-    for (int row = 0; row < shownRows(); ++row) {
+    for (int row = 0; row < view_.count; ++row) {
+        const int screenRow = view_.first + row;
         // Most frames (an echoed key) change one row: the others need no look at their cells.
-        if (rowAsLastRendered(cells, row, blinkShown)) continue;
+        if (rowAsLastRendered(cells, screenRow, blinkShown)) continue;
         for (int column = 0; column < screenColumns; ++column) {
-            const std::size_t at = cellOffset(column + 1, row + 1);
+            const std::size_t at = cellOffset(column + 1, screenRow);
             const TextAttribute attribute = cells[at + 1];
             const bool hidden = blinks(attribute) && !blinkShown;
             const ShownCell wanted{hidden ? std::uint8_t{32} : cells[at], foregroundOf(attribute),
@@ -156,7 +148,7 @@ FrameRenderer::ChangedCells FrameRenderer::drawChangedCells(const ScreenImage& c
             auto& shown = shown_[static_cast<std::size_t>(row * screenColumns + column)];
             if (shown && looksSame(*shown, wanted)) continue;
 
-            const Place place{o.column + column, o.row + row};
+            const Place place{o.column + column, o.row + screenRow - 1};
             if (changed.firstRow < 0) changed.firstRow = row;
             changed.lastRow = row;
             moveTo(changed.bytes, place, row);

@@ -12,16 +12,11 @@
 #include "CursorMotion.h"
 #include "Display.h"
 #include "GlyphEncoding.h"
+#include "ScreenFit.h"
 #include "ScreenImage.h"
 #include "SingleByteCharset.h"
 
 namespace zorkat::terminal {
-
-struct TerminalSize {
-    int columns = screenColumns;
-    int rows = screenRows;
-    friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
-};
 
 struct RenderStyle {
     Charset charset = Charset::utf8;
@@ -42,16 +37,18 @@ public:
     // the next render repaints everything and moves the cursor absolutely.
     void forgetScreen();
 
-    // The output that makes the terminal show `cells` with the cursor at `cursor`. Blinking cells
-    // show their glyph when `blinkShown`, otherwise only their background.
+    // The output that makes the terminal show `cells` with the cursor at `cursor`: the rows the
+    // fit rule (ScreenFit.h) chooses for the terminal's size, or the notice. Blinking cells show
+    // their glyph when `blinkShown`, otherwise only their background.
     std::string render(const ScreenImage& cells, Cursor cursor, bool blinkShown);
 
     // Too small for any frame: the notice shows instead.
-    [[nodiscard]] bool tooSmall() const;
-    // Too small for `cells` with the cursor at `cursor`. One row short (80 x 24, as most terminals
-    // open) is enough for a frame whose row 25 is blank and does not hold the cursor.
-    [[nodiscard]] bool tooSmallFor(const ScreenImage& cells, Cursor cursor) const;
-    // Where the console's top left cell lands: centred, at the origin in an 80 x 25 terminal.
+    [[nodiscard]] bool tooSmall() const { return windowTooSmall(size_); }
+    [[nodiscard]] TerminalSize window() const { return size_; }
+    // The screen's rows the last frame showed.
+    [[nodiscard]] ShownRows shownRows() const { return view_; }
+    // Where the console's top left cell lands for the last frame: centred, at the origin in an
+    // 80 x 25 terminal, above the terminal's first row when the view starts further down.
     [[nodiscard]] Place origin() const;
 
 private:
@@ -76,20 +73,21 @@ private:
     void resetScreen(std::string& out);
     ChangedCells drawChangedCells(const ScreenImage& cells, bool blinkShown);
     void placeCursor(std::string& out, Cursor cursor);
-    [[nodiscard]] bool rowAsLastRendered(const ScreenImage& cells, int row, bool blinkShown) const;
+    [[nodiscard]] bool rowAsLastRendered(const ScreenImage& cells, int screenRow, bool blinkShown) const;
     std::string noticeOnce();
 
     [[nodiscard]] bool looksSame(const ShownCell& shown, const ShownCell& wanted) const;
     [[nodiscard]] bool penDraws(const ShownCell& cell) const;  // the pen as it is draws this cell alike
-    [[nodiscard]] int shownRows() const;                       // 24 in a terminal one row short
     void moveTo(std::string& out, Place to, int rowIndex);
     void setPen(std::string& out, const ShownCell& cell);
     std::string renderNotice() const;
 
     RenderStyle style_;
     TerminalSize size_;
-    std::array<std::optional<ShownCell>, screenColumns * screenRows> shown_{};  // the front buffer
-    std::optional<ScreenImage> lastFrame_;                                      // what the shown cells were drawn from
+    // The front buffer, by the terminal's row from the view's first.
+    std::array<std::optional<ShownCell>, screenColumns * screenRows> shown_{};
+    std::optional<ScreenImage> lastFrame_;  // what the shown cells were drawn from, in view_
+    ShownRows view_{};
     bool lastBlinkShown_ = true;
     Pen pen_{};
     std::optional<Place> terminalCursor_;

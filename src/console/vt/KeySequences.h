@@ -6,6 +6,7 @@
 //   - Shift, Ctrl and Alt parameters: xterm's Ctrl-Up `ESC [ 1 ; 5 A` is looked up as `ESC [ A`,
 //     `ESC O 2 Q` as `ESC O Q`, Ctrl-Delete `ESC [ 3 ; 5 ~` as `ESC [ 3 ~`;
 //   - rxvt's Ctrl variant of a numbered key: `ESC [ 5 ^` is looked up as `ESC [ 5 ~`.
+// rxvt's modified cursor keys (`ESC [ a`, `ESC O a` ...) have rows of their own.
 // A complete sequence that is not in the table, or that carries an intermediate byte or a private
 // marker (a terminal's reply, never a key), is dropped whole. So are the terminal's other answers and
 // reports, which the decoder knows by their form: a cursor position report `ESC [ row ; column R`
@@ -55,6 +56,15 @@ inline constexpr std::array keySequences = {
     KeySequence{"\x1bOQ", keys::f(2)},
     KeySequence{"\x1bOR", keys::f(3)},
     KeySequence{"\x1bOS", keys::f(4)},
+    // rxvt and urxvt: Shift with a cursor key after CSI, Ctrl with one after SS3 (small letters).
+    KeySequence{"\x1b[a", keys::extended(scan::up)},
+    KeySequence{"\x1b[b", keys::extended(scan::down)},
+    KeySequence{"\x1b[c", keys::extended(scan::right)},
+    KeySequence{"\x1b[d", keys::extended(scan::left)},
+    KeySequence{"\x1bOa", keys::extended(scan::up)},
+    KeySequence{"\x1bOb", keys::extended(scan::down)},
+    KeySequence{"\x1bOc", keys::extended(scan::right)},
+    KeySequence{"\x1bOd", keys::extended(scan::left)},
     // VT220 numbered keys (rxvt's Home and End are 7 and 8).
     KeySequence{"\x1b[1~", keys::extended(scan::home)},
     KeySequence{"\x1b[2~", keys::extended(scan::insert)},

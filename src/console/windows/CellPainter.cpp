@@ -37,30 +37,34 @@ void CellPainter::forgetScreen() {
     noticeShown_ = false;
 }
 
-bool CellPainter::tooSmall() const { return size_.columns < screenColumns || size_.rows < screenRows; }
-
-BufferPlace CellPainter::origin() const { return {(size_.columns - screenColumns) / 2, (size_.rows - screenRows) / 2}; }
+BufferPlace CellPainter::origin() const {
+    return {(size_.columns - screenColumns) / 2, (size_.rows - view_.count) / 2 - (view_.first - 1)};
+}
 
 CellPaint CellPainter::paint(const ScreenImage& cells, Cursor cursor, bool blinkShown) {
-    if (tooSmall()) return paintNotice();
+    const std::optional<terminal::ShownRows> view = terminal::rowsToShow(cells, cursor, windowOf(size_));
+    if (!view) return paintNotice();
+    // A view that scrolled needs no more: the front buffer says what each buffer row shows.
+    view_ = *view;
 
     CellPaint paint;
     const BufferPlace o = origin();
+    const int top = o.row + view_.first - 1;  // the buffer row of the view's first row
     const bool all = repaintAll_;
     if (all) {
         // The blank rows above and below the screen; the screen's rows follow whole, with blank sides.
         for (int row = 0; row < size_.rows; ++row) {
-            if (row < o.row || row >= o.row + screenRows) paint.runs.push_back(blankRow(row, size_.columns));
+            if (row < top || row >= top + view_.count) paint.runs.push_back(blankRow(row, size_.columns));
         }
         repaintAll_ = false;
         noticeShown_ = false;
     }
 
-    for (int row = 0; row < screenRows; ++row) {
+    for (int row = 0; row < view_.count; ++row) {
         std::array<ConsoleCell, screenColumns> wanted{};
         int first = screenColumns, last = -1;
         for (int column = 0; column < screenColumns; ++column) {
-            const std::size_t at = cellOffset(column + 1, row + 1);
+            const std::size_t at = cellOffset(column + 1, view_.first + row);
             wanted[static_cast<std::size_t>(column)] = consoleCellOf(cells[at], cells[at + 1], blinkShown);
             if (all || wanted[static_cast<std::size_t>(column)] !=
                            shown_[static_cast<std::size_t>(row * screenColumns + column)]) {
@@ -72,11 +76,11 @@ CellPaint CellPainter::paint(const ScreenImage& cells, Cursor cursor, bool blink
         std::copy(wanted.begin(), wanted.end(), shown_.begin() + row * screenColumns);
         if (all) {
             // The whole buffer row: the side margins with the screen's row between them.
-            CellRun run = blankRow(o.row + row, size_.columns);
+            CellRun run = blankRow(top + row, size_.columns);
             std::copy(wanted.begin(), wanted.end(), run.cells.begin() + o.column);
             paint.runs.push_back(std::move(run));
         } else {
-            paint.runs.push_back(CellRun{o.row + row, o.column + first,
+            paint.runs.push_back(CellRun{top + row, o.column + first,
                                          std::vector<ConsoleCell>(wanted.begin() + first, wanted.begin() + last + 1)});
         }
     }

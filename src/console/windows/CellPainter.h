@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Display.h"
+#include "ScreenFit.h"
 #include "ScreenImage.h"
 
 namespace zorkat::windows {
@@ -67,18 +68,24 @@ public:
     void forgetScreen();
 
     // The runs that make the buffer show `cells` with the cursor at `cursor`, blinking glyphs
-    // shown when `blinkShown`. In a buffer smaller than 80 x 25, a notice instead, painted once.
+    // shown when `blinkShown`: the rows the fit rule (ScreenFit.h) chooses for the buffer's size,
+    // or, in a buffer too small for any, a notice, painted once.
     CellPaint paint(const ScreenImage& cells, Cursor cursor, bool blinkShown);
 
-    [[nodiscard]] bool tooSmall() const;
-    // Where the screen's top left cell lands: centred, at the origin in an 80 x 25 buffer.
+    [[nodiscard]] bool tooSmall() const { return terminal::windowTooSmall(windowOf(size_)); }
+    [[nodiscard]] terminal::TerminalSize window() const { return windowOf(size_); }
+    // Where the screen's top left cell lands for the last paint: centred, at the origin in an
+    // 80 x 25 buffer, above the buffer's first row when the view starts further down.
     [[nodiscard]] BufferPlace origin() const;
 
 private:
+    static terminal::TerminalSize windowOf(BufferSize size) { return {size.columns, size.rows}; }
     CellPaint paintNotice();
 
     BufferSize size_;
-    std::array<ConsoleCell, screenColumns * screenRows> shown_{};  // the front buffer
+    terminal::ShownRows view_{};
+    // The front buffer, by the buffer's row from the view's first.
+    std::array<ConsoleCell, screenColumns * screenRows> shown_{};
     bool repaintAll_ = true;
     bool noticeShown_ = false;
 };

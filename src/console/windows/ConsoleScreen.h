@@ -19,8 +19,8 @@ public:
 
     // The window changed size: the buffer is fitted to it again and the next paint writes it whole.
     void refit();
-    // Smaller than 80 x 25: a notice shows instead of the screen.
-    [[nodiscard]] bool tooSmall() const { return painter_.tooSmall(); }
+    // The window's size in cells, which the fit rule (ScreenFit.h) fits the screen to.
+    [[nodiscard]] terminal::TerminalSize window() const { return painter_.window(); }
 
 private:
     void* buffer_;

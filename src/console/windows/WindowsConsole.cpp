@@ -41,7 +41,7 @@ WindowsConsole::WindowsConsole(terminal::Charset streamCharset)
     if (!guard_.inputIsConsole()) pipe_.emplace(input_);
     if (guard_.screenBuffer() != nullptr) {
         screen_.emplace(guard_.screenBuffer());
-        core_.setFrameShown(!screen_->tooSmall());
+        core_.setWindow(screen_->window());
     } else {
         // Whatever reads the stream sees an 80 x 25 terminal; the exact VGA palette in 24-bit
         // colour looks the same whatever colour scheme it has.
@@ -187,7 +187,7 @@ void WindowsConsole::readPipe() {
 void WindowsConsole::resize() {
     if (!screen_) return;  // the window of a console that only gives the keys changes nothing
     screen_->refit();
-    core_.setFrameShown(!screen_->tooSmall());
+    core_.setWindow(screen_->window());
     core_.screenForgotten();
 }
 
