@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,8 @@ public:
     // A file that replaces `name` at close, keeping the mode of a file it replaces (new files: 0666
     // less the umask). A symbolic link at the name is replaced, not followed. Devices and FIFOs are
     // written in place, as is a writable file in a directory that refuses new files; there the
-    // writers of one file take turns through a lock, waited for only briefly.
+    // writers of one file take turns through a lock, waited for only briefly, and the old contents
+    // are put back when the new ones cannot be completed.
     [[nodiscard]] std::uint8_t create(const std::string& name);
     // A private file (0600, plus read access for the group or others where `directory` grants them
     // read access) that at close takes the first free name that `names` gives in `directory`,
@@ -43,11 +45,15 @@ public:
 
 private:
     enum class Finish { inPlace, replace, takeFreeName };
+    std::uint8_t startInPlace(int fd);
+    void restoreOriginal();
+
     std::intptr_t handle_ = -1;
     Finish finish_ = Finish::inPlace;
     std::filesystem::path temporary_;  // the file being written, when it is not yet under its name
     std::filesystem::path target_;     // the name it replaces, or the directory it goes into
     NameForAttempt names_;
+    std::optional<std::string> original_;  // a file written in place: what it held before
 };
 
 }  // namespace zorkat
