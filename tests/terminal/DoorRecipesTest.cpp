@@ -163,6 +163,13 @@ TEST_F(DoorRecipes, PlainPipes) {
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(archive), {}), 1);
     EXPECT_EQ(readFile(std::filesystem::directory_iterator(archive)->path()), file);
 
+    // Alt-P (ESC P, as Alt-], Alt-X, Alt-^ and Alt-_ open a terminal's string) and the keys after it
+    // in the same read: only the Alt-key is dropped; the answers typed after it are kept.
+    std::filesystem::remove(scratch.path / "ANSI.APP");
+    const PipeRun altKey = runThroughPipes(door, "x \r\x1bP" + ansiApplication.substr(3) + "\x1b");
+    EXPECT_EQ(altKey.status, 0);
+    EXPECT_EQ(readFile(scratch.path / "ANSI.APP"), file);
+
     // A caller gone in the middle of a form: the end of input ends it like a hang-up.
     const PipeRun gone = runThroughPipes(door, "x \rHalf an answ");
     EXPECT_EQ(gone.status, 255);

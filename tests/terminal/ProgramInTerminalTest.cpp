@@ -318,6 +318,22 @@ TEST_F(ProgramInTerminal, APastedApplicationWaitsForATypedConfirmation) {
     EXPECT_TRUE(output.ends_with("\x1b[?2004l\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l"));
 }
 
+// A paste whose end mark never comes (lost, or a terminal that sends only the start) ends once the
+// bytes pause: the typed Y after it confirms. So does a start mark with a modifier, which is none.
+TEST_F(ProgramInTerminal, APasteWithoutItsEndMarkEndsAtAPause) {
+    for (const std::string mark : {"\x1b[200~", "\x1b[200;5~"}) {
+        SCOPED_TRACE(mark.substr(1));
+        std::filesystem::remove(scratch.path / "ANSI.APP");
+        start();
+        pty->type("x \r" + mark + "Zed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\r");
+        ASSERT_TRUE(pty->pumpUntil([&] { return rowOf(pty->screen(), 22) == "Is this info correct (Y/N):"; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds{700});
+        pty->type("Y\x1b");
+        EXPECT_EQ(pty->waitForExit(std::chrono::seconds{10}), 0);
+        EXPECT_TRUE(std::filesystem::exists(scratch.path / "ANSI.APP"));
+    }
+}
+
 TEST_F(ProgramInTerminal, KeysTypedBeforeTheTakeoverKeepTheirEnter) {
     // The terminal's line settings turn these CRs into LFs before the program has raw mode.
     start({}, "x \rZed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\rY\x1b");

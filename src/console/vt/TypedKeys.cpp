@@ -25,12 +25,22 @@ void TypedKeys::decode(bool burstEnded) {
         }
         const DecodedKey d = decodeKey(rest, burstEnded, options_);
         if (d.outcome == Outcome::needMore) break;
-        if (d.outcome == Outcome::key) keys_.push_back(d.key);
+        if (d.outcome == Outcome::key) {
+            if (d.key.mark == KeyMark::pasteStart) inPaste_ = true;
+            if (d.key.mark == KeyMark::pasteEnd) inPaste_ = false;
+            keys_.push_back(d.key);
+        }
         if (d.outcome == Outcome::breakKey) breakSeen_ = true;
         if (d.outcome == Outcome::overlong) overlong_ = d.overlongKind;
         at += d.length;
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void TypedKeys::endPaste() {
+    if (!inPaste_) return;
+    keys_.push_back(Key{0, 0, KeyMark::pasteEnd});
+    inPaste_ = false;
 }
 
 std::optional<Key> TypedKeys::takeKey() {
@@ -48,6 +58,8 @@ bool TypedKeys::takeBreak() {
 
 void TypedKeys::discardAll() {
     keys_.clear();
+    if (inPaste_) keys_.push_back(Key{0, 0, KeyMark::pasteEnd});  // whoever reads the marks is told
+    inPaste_ = false;
     pending_.clear();
     overlong_.reset();
 }
