@@ -343,18 +343,23 @@ TEST_F(ProgramInTerminal, KeysTypedBeforeTheTakeoverKeepTheirEnter) {
     EXPECT_EQ(written.size(), 383u);
 }
 
+// SIGTTIN and SIGTTOU (the terminal's stops for a program in the background) as SIGTSTP.
 TEST_F(ProgramInTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
-    start();
-    pty->type("x" + down);
-    expectShowsModelAfter("x" + down);
-    pty->signal(SIGTSTP);
-    EXPECT_TRUE(pty->pumpUntil([&] { return pty->programStopped(); }));
-    EXPECT_TRUE(pty->pumpUntil([&] { return !pty->screen().onAlternateScreen(); }));
-    expectTerminalGivenBack();
-    pty->signal(SIGCONT);
-    pty->type(down);  // typed while it was away, read once it is back
-    expectShowsModelAfter("x" + down + down);
-    EXPECT_EQ(pty->terminalMode().c_lflag & (ECHO | ICANON), 0u);
+    for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(strsignal(stop));
+        start();
+        pty->type("x" + down);
+        expectShowsModelAfter("x" + down);
+        pty->signal(stop);
+        EXPECT_TRUE(pty->pumpUntil([&] { return pty->programStopped(); }));
+        EXPECT_TRUE(pty->pumpUntil([&] { return !pty->screen().onAlternateScreen(); }, std::chrono::seconds{5}));
+        expectTerminalGivenBack();
+        pty->signal(SIGCONT);
+        pty->type(down);  // typed while it was away, read once it is back
+        expectShowsModelAfter("x" + down + down);
+        EXPECT_EQ(pty->terminalMode().c_lflag & (ECHO | ICANON), 0u);
+        pty.reset();
+    }
 }
 
 // Bytes typed before the take-over had their CR turned into LF by the terminal; only those LFs
