@@ -257,6 +257,13 @@ TEST_F(DoorRecipes, PerNodeDirectoriesAndOneArchive) {
               "-t zorkat-app -p user.info -- node 1: status 0 (Esc on the menu), wrote ANSI.APP\n"
               "-t zorkat-app -p user.info -- node 2: status 0 (Esc on the menu), wrote ANSI.APP\n");
 
+    // A node's files stay from caller to caller: only what this session wrote is named.
+    EXPECT_EQ(runThroughPipes(door("1"), "x\x1b").status, 0);
+    EXPECT_EQ(runThroughPipes(door("1"), ansiApplication + "\x1b").status, 0);
+    EXPECT_EQ(log.take(),
+              "-t zorkat-app -p user.info -- node 1: status 0 (Esc on the menu), wrote nothing\n"
+              "-t zorkat-app -p user.info -- node 1: status 0 (Esc on the menu), wrote ANSI.APP\n");
+
     // A file error, which the caller alone saw before, reaches the sysop too.
     std::filesystem::create_directories(scratch.path / "node3" / "VGA.APP");
     const PipeRun failed = runThroughPipes(door("3"), "x  \r" + ansiApplication.substr(3) + ansiApplication.substr(3));
