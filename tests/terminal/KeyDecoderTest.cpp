@@ -274,6 +274,10 @@ TEST(KeyDecoder, QuitKeyFollowsTheTerminalSetting) {
     typed.receive(bytes);
     EXPECT_TRUE(typed.takeBreak());
     EXPECT_EQ(typed.takeKey(), ch(0x1c));
+    // Even where it would end a terminal's string, past the longest sequence too.
+    const std::string string = "\x1b]" + std::string(300, 'a') + "\x07";
+    typed.receive(std::span(reinterpret_cast<const std::uint8_t*>(string.data()), string.size()));
+    EXPECT_TRUE(typed.takeBreak());
 }
 
 TEST(KeyDecoder, WithoutUtf8EveryHighByteIsItsOwnKey) {

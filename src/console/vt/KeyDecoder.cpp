@@ -148,6 +148,21 @@ DecodedKey decodeEscape(Bytes bytes, bool burstEnded, const KeyDecoderOptions& o
     return discard(2);  // Alt with a key: the PC has no character for it
 }
 
+// The rest of an overlong sequence, up to its end (see sequenceTail).
+SequenceTail tailOf(Bytes bytes, SequenceKind kind) {
+    std::size_t i = 0;
+    if (kind == SequenceKind::string) {
+        for (; i < bytes.size(); ++i) {
+            if (auto length = stringEnd(bytes[i], i)) return {*length, true};
+            if (!isStringText(bytes[i])) return {i, true};  // a typed key after all: read afresh
+        }
+        return {i, false};
+    }
+    while (i < bytes.size() && (isParameterByte(bytes[i]) || isIntermediateByte(bytes[i]))) ++i;
+    if (i == bytes.size()) return {i, false};
+    return {isFinalByte(bytes[i]) ? i + 1 : i, true};
+}
+
 }  // namespace
 
 DecodedKey decodeKey(Bytes bytes, bool burstEnded, const KeyDecoderOptions& options) {
@@ -171,18 +186,15 @@ DecodedKey decodeKey(Bytes bytes, bool burstEnded, const KeyDecoderOptions& opti
     return decodeMultiByteCharacter(bytes, burstEnded, 0, options);
 }
 
-SequenceTail sequenceTail(Bytes bytes, SequenceKind kind) {
-    std::size_t i = 0;
-    if (kind == SequenceKind::string) {
-        for (; i < bytes.size(); ++i) {
-            if (auto length = stringEnd(bytes[i], i)) return {*length, true};
-            if (!isStringText(bytes[i])) return {i, true};  // a typed key after all: read afresh
+SequenceTail sequenceTail(Bytes bytes, SequenceKind kind, const KeyDecoderOptions& options) {
+    // The quit byte ends the sequence before it, whatever it would have been there.
+    if (isControlCode(options.quitByte)) {
+        const auto quit = std::find(bytes.begin(), bytes.end(), options.quitByte);
+        if (quit != bytes.end()) {
+            return {tailOf(bytes.first(static_cast<std::size_t>(quit - bytes.begin())), kind).length, true};
         }
-        return {i, false};
     }
-    while (i < bytes.size() && (isParameterByte(bytes[i]) || isIntermediateByte(bytes[i]))) ++i;
-    if (i == bytes.size()) return {i, false};
-    return {isFinalByte(bytes[i]) ? i + 1 : i, true};
+    return tailOf(bytes, kind);
 }
 
 }  // namespace zorkat::terminal

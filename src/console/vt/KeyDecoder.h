@@ -55,12 +55,12 @@ DecodedKey decodeKey(std::span<const std::uint8_t> bytes, bool burstEnded, const
 
 // The rest of an overlong sequence at the start of `bytes`: for a control sequence its parameter
 // and intermediate bytes and its final byte, for a string everything up to its end. `ended` says
-// the sequence is over (its end was among the `length` bytes, or a byte that cannot belong to it
-// follows them and starts afresh).
+// the sequence is over (its end was among the `length` bytes, or a byte that cannot belong to it,
+// the quit byte among them, follows them and starts afresh).
 struct SequenceTail {
     std::size_t length;
     bool ended;
 };
-SequenceTail sequenceTail(std::span<const std::uint8_t> bytes, SequenceKind kind);
+SequenceTail sequenceTail(std::span<const std::uint8_t> bytes, SequenceKind kind, const KeyDecoderOptions& options);
 
 }  // namespace zorkat::terminal

@@ -18,7 +18,7 @@ void TypedKeys::decode(bool burstEnded) {
     while (at < pending_.size()) {
         const auto rest = std::span(pending_).subspan(at);
         if (overlong_) {
-            const SequenceTail tail = sequenceTail(rest, *overlong_);
+            const SequenceTail tail = sequenceTail(rest, *overlong_, options_);
             at += tail.length;
             if (tail.ended) overlong_.reset();
             continue;
