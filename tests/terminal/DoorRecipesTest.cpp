@@ -303,6 +303,35 @@ TEST_F(DoorRecipes, TheDoorWrapperHandsSignalsOnToTheProgram) {
               "-t zorkat-app -p user.info -- node 4: status 255 (break, hang-up or idle timeout), wrote nothing\n");
 }
 
+// Recipe 1 through the wrapper: the program has the terminal while the wrapper waits for it, and
+// the host's SIGHUP to the wrapper reaches it.
+TEST_F(DoorRecipes, TheDoorWrapperInAPseudoTerminalWithHangUp) {
+    WrapperLog log(scratch.path / "log");
+    // The terminal's program inherits this process's environment: the settings are set for its start.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    const std::pair<std::string, std::string> settings[] = {
+        {"ZORKAT_APP", ZORKAT_APP_PATH}, {"ZORKAT_HOME", scratch.path.string()}, log.path()};
+    for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 1);
+    PtyProgram program;
+    program.path = "/bin/sh";
+    program.arguments = {ZORKAT_DOOR_SCRIPT, "1"};
+    program.locale = "";
+    program.term = "pc3";
+    program.workingDirectory = scratch.path.string();
+    pty.emplace(program, EmulatedTerminal{Decoding::singleByte});
+    ::unsetenv("ZORKAT_APP");
+    ::unsetenv("ZORKAT_HOME");
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(pty->pumpUntil([this] { return pty->screen().onAlternateScreen(); }));
+    pty->type(ansiApplication);
+    ASSERT_TRUE(waitForFile(scratch.path / "node1" / "ANSI.APP"));
+    pty->type("\r");
+    pty->signal(SIGHUP);
+    EXPECT_EQ(pty->waitForExit(5s), std::optional<int>{255});
+    expectTerminalGivenBack();
+    EXPECT_EQ(log.take(), "-t zorkat-app -p user.info -- node 1: status 255 (break, hang-up or idle timeout), wrote ANSI.APP\n");
+}
+
 // The session wrapper of the SSH and telnet recipes: private directories, one line logged.
 TEST_F(DoorRecipes, TheSessionWrapperKeepsItsFilesPrivateAndLogsTheSession) {
     WrapperLog log(scratch.path / "log");
