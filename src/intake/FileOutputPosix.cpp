@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -78,14 +79,63 @@ int lockForWriting(int fd) {
     return 0;
 }
 
-// The old contents go only once this writer holds the lock, so a writer still at work on the file
-// never sees it cut under it.
-int lockAndTruncate(int fd) {
-    if (lockForWriting(fd) != 0) return -1;
+int truncateToNothing(int fd) {
     while (::ftruncate(fd, 0) != 0) {
         if (errno != EINTR) return -1;
     }
     return 0;
+}
+
+// All of `bytes` at `offset`, or -1 with errno set.
+int writeAllAt(int fd, std::string_view bytes, off_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return -1;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += written;
+    }
+    return 0;
+}
+
+// What the file at `name` holds now, read through a descriptor of its own, which must be the same
+// file as `fd`. -1 with errno set when it cannot be read whole.
+int readWhole(const std::filesystem::path& name, int fd, std::string& contents) {
+    const int reader = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (reader < 0) return -1;
+    struct stat ours {};
+    struct stat theirs {};
+    int result = 0;
+    if (::fstat(fd, &ours) != 0 || ::fstat(reader, &theirs) != 0) {
+        result = -1;
+    } else if (ours.st_dev != theirs.st_dev || ours.st_ino != theirs.st_ino) {
+        errno = EBUSY;  // the name was given to another file meanwhile
+        result = -1;
+    } else {
+        std::array<char, 4096> buffer{};
+        for (;;) {
+            const ssize_t got = ::read(reader, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                result = -1;
+                break;
+            }
+            if (got == 0) break;
+            contents.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+    }
+    const int error = errno;
+    ::close(reader);
+    errno = error;
+    return result;
+}
+
+// Only a directory that refuses any new file sends the writer to write the file in place; every
+// other failure to create the temporary file (too many open files, no inodes left) is an error
+// of its own, and the file is left as it is. A name too long for the temporary beside it is the
+// same refusal, for this one name.
+bool directoryRefusesNewFiles(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
 }
 
 int setBlocking(int fd) {
@@ -131,7 +181,28 @@ int syncData(int fd) {
 
 }  // namespace
 
+// The directory refuses a new file, but the file itself may be written: in place. Its old contents
+// are read first (once this writer holds the lock, so a writer still at work on the file never
+// sees it cut under it) and kept until the new ones are complete, to be put back if they cannot be.
+std::uint8_t FileOutput::startInPlace(int fd) {
+    if (setBlocking(fd) != 0 || lockForWriting(fd) != 0) return lastError();
+    std::string contents;
+    if (readWhole(target_, fd, contents) != 0) return lastError();
+    if (truncateToNothing(fd) != 0) return lastError();
+    original_ = std::move(contents);
+    return 0;
+}
+
+// The new contents could not be completed: the old ones go back under the name.
+void FileOutput::restoreOriginal() {
+    if (!original_ || handle_ < 0) return;
+    const int fd = static_cast<int>(handle_);
+    if (truncateToNothing(fd) == 0 && writeAllAt(fd, *original_, 0) == 0) ::fsync(fd);
+    original_.reset();
+}
+
 FileOutput::~FileOutput() {
+    restoreOriginal();
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
@@ -161,9 +232,8 @@ std::uint8_t FileOutput::create(const std::string& name) {
     if (!S_ISREG(status.st_mode)) return setBlocking(existing) == 0 ? 0 : lastError();
     const int fd = createTemporary(directoryOf(target_), target_.filename().string(), 0600, temporary_);
     if (fd < 0) {
-        // The directory refuses a new file, but the file itself may be written: in place.
-        if (setBlocking(existing) != 0 || lockAndTruncate(existing) != 0) return lastError();
-        return 0;
+        if (!directoryRefusesNewFiles(errno)) return lastError();
+        return startInPlace(existing);
     }
     ::close(existing);
     handle_ = fd;
@@ -191,8 +261,12 @@ std::uint8_t FileOutput::write(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return lastError();
-        if (written == 0) return errorNumber::diskFull;  // no room, and no error to say so
+        if (written <= 0) {
+            // No room, and no error to say so, is a full disk.
+            const std::uint8_t error = written < 0 ? lastError() : errorNumber::diskFull;
+            restoreOriginal();
+            return error;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return 0;
@@ -200,9 +274,13 @@ std::uint8_t FileOutput::write(std::string_view bytes) {
 
 std::uint8_t FileOutput::close() {
     const int fd = static_cast<int>(handle_);
-    handle_ = -1;
-    const bool synced = finish_ == Finish::inPlace || syncData(fd) == 0;
+    // A device or FIFO has nothing to sync; a file written in place gets its old contents back when
+    // the new ones cannot be synced.
+    const bool synced = (finish_ == Finish::inPlace && !original_) || syncData(fd) == 0;
     const int syncError = errno;
+    if (!synced) restoreOriginal();
+    original_.reset();
+    handle_ = -1;
     // After EINTR the descriptor is gone all the same, and the bytes were already written.
     if (::close(fd) != 0 && errno != EINTR) return lastError();
     if (!synced) return fileErrorNumber(syncError);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <csignal>
 #include <ostream>
 #include <vector>
 
@@ -141,6 +142,11 @@ std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* arg
     const CommandLineRequest request = parseCommandLine(arguments);
     if (const auto* run = std::get_if<RunRequest>(&request)) return run->options;
     if (std::holds_alternative<HelpRequest>(request) || std::holds_alternative<VersionRequest>(request)) {
+#ifdef SIGPIPE
+        // A reader that has gone (`zorkat-app --help | true`) makes the write fail, which is
+        // reported, instead of ending the program without a word.
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
         if (std::holds_alternative<HelpRequest>(request)) {
             out << helpText();
         } else {

@@ -2,8 +2,9 @@
 // single bytes, code page 437 or another set; the quit byte), the rest is
 // what the terminal sends. Checked: decodeKey keeps its contract at every position (lengths, the
 // needMore bound, a prefix never answers differently from the whole, the end of a burst settles
-// everything), and the keyboard queue gives the same keys and break whether the bytes come in one
-// read, one byte a read or in random pieces.
+// everything, the quit byte breaks wherever it stands), and the keyboard queue gives the same keys
+// and break whether the bytes come in one read, one byte a read or in random pieces.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -76,7 +77,7 @@ Decoded walk(Bytes bytes, const KeyDecoderOptions& options) {
         if (d.outcome == Outcome::breakKey) out.breakSeen = true;
         at += d.length;
         if (d.outcome == Outcome::overlong) {
-            const SequenceTail tail = sequenceTail(bytes.subspan(at), d.overlongKind);
+            const SequenceTail tail = sequenceTail(bytes.subspan(at), d.overlongKind, options);
             check(tail.length <= bytes.size() - at, "the tail stays within the bytes");
             at += tail.length;
         }
@@ -138,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes bytes(data + 1, size - 1);
 
     const Decoded reference = walk(bytes, options);
+    const bool quitSent = std::find(bytes.begin(), bytes.end(), options.quitByte) != bytes.end();
+    check(reference.breakSeen == quitSent, "the quit byte breaks wherever it stands, and nothing else does");
     checkSame(inPieces(bytes, options, [&] { return bytes.size() + 1; }), reference, "one read decodes as the walk");
     checkSame(inPieces(bytes, options, [] { return std::size_t{1}; }), reference, "one byte a read decodes alike");
 

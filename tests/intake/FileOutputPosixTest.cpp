@@ -1,5 +1,6 @@
 // The POSIX file writer against the real file system: a file is never torn, whoever ends the
 // writer and whenever; it replaces what the name holds, and writes in place only where it must.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +173,66 @@ TEST_F(FileOutputPosix, WritesInPlaceWhereTheDirectoryRefusesANewFile) {
         std::filesystem::remove_all("ro");
         std::filesystem::remove(c.name);
     }
+}
+
+// Runs `body` in a child process and answers its exit status (-1 if a signal ended it).
+template <typename Body>
+int inChild(Body body) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A temporary file that cannot be made for any other reason than a directory refusing new files
+// (here: no descriptor left for it) is an error, and the old file stays as it was, whole.
+TEST_F(FileOutputPosix, NoDescriptorForTheTemporaryIsAnErrorThatLeavesTheFileAlone) {
+    writeFile("ANSI.APP", olderFile);
+    const int status = inChild([] {
+        rlimit few{64, 64};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 254;
+        int last = -1;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) last = fd;
+        if (errno != EMFILE || last < 0) return 253;
+        ::close(last);  // room for the old file, none for the temporary beside it
+        FileOutput file;
+        const std::uint8_t created = file.create("ANSI.APP");
+        if (created != 0) return static_cast<int>(created);
+        (void)file.write("part of a new f");
+        return 0;
+    });
+    EXPECT_EQ(status, 4) << "too many open files";
+    EXPECT_EQ(readFile("ANSI.APP"), olderFile);
+}
+
+// Written in place (no temporary file can be made beside it), a file that cannot be completed
+// (here under a file-size limit) gets its old contents back: the name holds the old complete file
+// or the new complete one.
+TEST_F(FileOutputPosix, AFileWrittenInPlaceThatCannotBeCompletedGetsItsOldContentsBack) {
+    const std::string name(250, 'A');  // too long for a temporary name beside it
+    writeFile(name, olderFile);
+    const std::string longer(100, 'n');
+    const int status = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit fileSize{64, 64};
+        if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 254;
+        FileOutput file;
+        if (file.create(name) != 0) return 253;
+        if (file.write("new\r\n") != 0) return 252;
+        return static_cast<int>(file.write(longer));
+    });
+    EXPECT_EQ(status, 101) << "disk full";
+    EXPECT_EQ(readFile(name), olderFile);
+    // Ended by a stop on the way (the step's failure unwinds): the same.
+    const int unwound = inChild([&] {
+        FileOutput file;
+        if (file.create(name) != 0 || file.write("new, never closed\r\n") != 0) return 253;
+        return 0;
+    });
+    EXPECT_EQ(unwound, 0);
+    EXPECT_EQ(readFile(name), olderFile);
+    std::filesystem::remove(name);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -163,6 +165,13 @@ TEST_F(DoorRecipes, PlainPipes) {
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(archive), {}), 1);
     EXPECT_EQ(readFile(std::filesystem::directory_iterator(archive)->path()), file);
 
+    // Alt-P (ESC P, as Alt-], Alt-X, Alt-^ and Alt-_ open a terminal's string) and the keys after it
+    // in the same read: only the Alt-key is dropped; the answers typed after it are kept.
+    std::filesystem::remove(scratch.path / "ANSI.APP");
+    const PipeRun altKey = runThroughPipes(door, "x \r\x1bP" + ansiApplication.substr(3) + "\x1b");
+    EXPECT_EQ(altKey.status, 0);
+    EXPECT_EQ(readFile(scratch.path / "ANSI.APP"), file);
+
     // A caller gone in the middle of a form: the end of input ends it like a hang-up.
     const PipeRun gone = runThroughPipes(door, "x \rHalf an answ");
     EXPECT_EQ(gone.status, 255);
@@ -196,27 +205,151 @@ TEST_F(DoorRecipes, CharsetOptionOverridesTheLocale) {
     }
 }
 
+// The wrappers' system log, caught by a `logger` of the test's own put first on the PATH: one line
+// of its arguments for each call.
+class WrapperLog {
+public:
+    explicit WrapperLog(const std::filesystem::path& directory) : bin_(directory / "bin"), lines_(directory / "log") {
+        std::filesystem::create_directories(bin_);
+        std::ofstream(bin_ / "logger") << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << lines_.string() << "'\n";
+        std::filesystem::permissions(bin_ / "logger", std::filesystem::perms::owner_all);
+    }
+    [[nodiscard]] std::pair<std::string, std::string> path() const {
+        return {"PATH", bin_.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+    }
+    // The lines logged so far, and forgets them.
+    std::string take() {
+        std::string text = std::filesystem::exists(lines_) ? readFile(lines_) : "";
+        std::filesystem::remove(lines_);
+        return text;
+    }
+
+private:
+    std::filesystem::path bin_, lines_;
+};
+
+std::filesystem::perms permissionsOf(const std::filesystem::path& path) {
+    return std::filesystem::status(path).permissions();
+}
+constexpr auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+constexpr auto ownerOnlyDirectory = std::filesystem::perms::owner_all;
+
 TEST_F(DoorRecipes, PerNodeDirectoriesAndOneArchive) {
+    WrapperLog log(scratch.path / "log");
     auto door = [&](const std::string& node) {
         return PipeProgram{{"/bin/sh", ZORKAT_DOOR_SCRIPT, node},
-                           {{"ZORKAT_APP", ZORKAT_APP_PATH}, {"ZORKAT_HOME", scratch.path.string()}},
+                           {{"ZORKAT_APP", ZORKAT_APP_PATH}, {"ZORKAT_HOME", scratch.path.string()}, log.path()},
                            std::nullopt,
                            scratch.path};
     };
+    const mode_t startersMask = ::umask(022);  // what a door host usually passes on
     const PipeRun first = runThroughPipes(door("1"), ansiApplication + "\x1b");
     const PipeRun second = runThroughPipes(door("2"), ansiApplication + "\x1b");
+    ::umask(startersMask);
     EXPECT_EQ(first.status, 0) << first.errors;
     EXPECT_EQ(second.status, 0) << second.errors;
     EXPECT_TRUE(sentAsCp437(first.output));
     EXPECT_EQ(std::filesystem::file_size(scratch.path / "node1" / "ANSI.APP"), 383u);
     EXPECT_EQ(std::filesystem::file_size(scratch.path / "node2" / "ANSI.APP"), 383u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path / "applications"), {}), 2);
+    // A candidate's name and phone number are for the door's user alone.
+    EXPECT_EQ(permissionsOf(scratch.path / "node1"), ownerOnlyDirectory);
+    EXPECT_EQ(permissionsOf(scratch.path / "node1" / "ANSI.APP"), ownerOnly);
+    EXPECT_EQ(log.take(),
+              "-t zorkat-app -p user.info -- node 1: status 0 (Esc on the menu), wrote ANSI.APP\n"
+              "-t zorkat-app -p user.info -- node 2: status 0 (Esc on the menu), wrote ANSI.APP\n");
+
+    // A node's files stay from caller to caller: only what this session wrote is named.
+    EXPECT_EQ(runThroughPipes(door("1"), "x\x1b").status, 0);
+    EXPECT_EQ(runThroughPipes(door("1"), ansiApplication + "\x1b").status, 0);
+    EXPECT_EQ(log.take(),
+              "-t zorkat-app -p user.info -- node 1: status 0 (Esc on the menu), wrote nothing\n"
+              "-t zorkat-app -p user.info -- node 1: status 0 (Esc on the menu), wrote ANSI.APP\n");
+
+    // A file error, which the caller alone saw before, reaches the sysop too.
+    std::filesystem::create_directories(scratch.path / "node3" / "VGA.APP");
+    const PipeRun failed = runThroughPipes(door("3"), "x  \r" + ansiApplication.substr(3) + ansiApplication.substr(3));
+    EXPECT_EQ(failed.status, 5);
+    EXPECT_EQ(log.take(),
+              "-t zorkat-app -p user.err -- node 3: status 5 (runtime error 5, access denied), wrote ANSI.APP\n");
 
     for (const char* bad : {"", "x", "01", "1;rm"}) {
         const PipeRun refused = runThroughPipes(door(bad), "");
         EXPECT_EQ(refused.status, 64) << bad;
         EXPECT_TRUE(refused.output.empty());
     }
+}
+
+// The door host's signals reach the program through the wrapper that stays to log the end.
+TEST_F(DoorRecipes, TheDoorWrapperHandsSignalsOnToTheProgram) {
+    WrapperLog log(scratch.path / "log");
+    const PipeProgram door{{"/bin/sh", ZORKAT_DOOR_SCRIPT, "4"},
+                           {{"ZORKAT_APP", ZORKAT_APP_PATH}, {"ZORKAT_HOME", scratch.path.string()}, log.path()},
+                           std::nullopt,
+                           scratch.path};
+    const auto status = exitStatusWithin(
+        door,
+        [] {
+            const pid_t wrapper = getpid();
+            if (fork() == 0) {
+                usleep(500'000);
+                kill(wrapper, SIGTERM);
+                _exit(0);
+            }
+            const int nowhere = open("/dev/null", O_WRONLY);
+            dup2(nowhere, 1);
+        },
+        std::chrono::seconds{10});
+    EXPECT_EQ(status, std::optional<int>{255});
+    EXPECT_EQ(log.take(),
+              "-t zorkat-app -p user.info -- node 4: status 255 (break, hang-up or idle timeout), wrote nothing\n");
+}
+
+// Recipe 1 through the wrapper: the program has the terminal while the wrapper waits for it, and
+// the host's SIGHUP to the wrapper reaches it.
+TEST_F(DoorRecipes, TheDoorWrapperInAPseudoTerminalWithHangUp) {
+    WrapperLog log(scratch.path / "log");
+    // The terminal's program inherits this process's environment: the settings are set for its start.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    const std::pair<std::string, std::string> settings[] = {
+        {"ZORKAT_APP", ZORKAT_APP_PATH}, {"ZORKAT_HOME", scratch.path.string()}, log.path()};
+    for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 1);
+    PtyProgram program;
+    program.path = "/bin/sh";
+    program.arguments = {ZORKAT_DOOR_SCRIPT, "1"};
+    program.locale = "";
+    program.term = "pc3";
+    program.workingDirectory = scratch.path.string();
+    pty.emplace(program, EmulatedTerminal{Decoding::singleByte});
+    ::unsetenv("ZORKAT_APP");
+    ::unsetenv("ZORKAT_HOME");
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(pty->pumpUntil([this] { return pty->screen().onAlternateScreen(); }));
+    pty->type(ansiApplication);
+    ASSERT_TRUE(waitForFile(scratch.path / "node1" / "ANSI.APP"));
+    pty->type("\r");
+    pty->signal(SIGHUP);
+    EXPECT_EQ(pty->waitForExit(5s), std::optional<int>{255});
+    expectTerminalGivenBack();
+    EXPECT_EQ(log.take(), "-t zorkat-app -p user.info -- node 1: status 255 (break, hang-up or idle timeout), wrote ANSI.APP\n");
+}
+
+// The session wrapper of the SSH and telnet recipes: private directories, one line logged.
+TEST_F(DoorRecipes, TheSessionWrapperKeepsItsFilesPrivateAndLogsTheSession) {
+    WrapperLog log(scratch.path / "log");
+    const PipeProgram session{{"/bin/sh", ZORKAT_SESSION_SCRIPT, "cp437"},
+                              {{"ZORKAT_APP", ZORKAT_APP_PATH}, {"ZORKAT_HOME", scratch.path.string()}, log.path()},
+                              std::nullopt,
+                              scratch.path};
+    const mode_t startersMask = ::umask(022);
+    const PipeRun run = runThroughPipes(session, ansiApplication + "\x1b");
+    ::umask(startersMask);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(permissionsOf(scratch.path / "sessions"), ownerOnlyDirectory);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path / "sessions"));
+    const std::string line = log.take();
+    EXPECT_TRUE(line.starts_with("-t zorkat-app -p user.info -- session ")) << line;
+    EXPECT_TRUE(line.ends_with(": status 0 (Esc on the menu), wrote ANSI.APP\n")) << line;
 }
 
 TEST_F(DoorRecipes, HelpAndVersionGoToStandardOutput) {

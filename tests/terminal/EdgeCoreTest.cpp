@@ -260,6 +260,33 @@ TEST(EdgeCore, WithoutALateAnswerTheKeysThatWaitedAreReadAsBeforeAndTheQuitKeyNe
     EXPECT_EQ(key.key.character, 0x84) << "read as the options say: UTF-8";
 }
 
+// A paste start mark without its end mark (a terminal that lost it, a script) would make every
+// later key pasted: the paste ends once no byte has come for a while, after the keys before it.
+TEST(EdgeCore, APasteEndsAtAPauseWithoutItsEndMark) {
+    const Key pasteEnd{0, 0, KeyMark::pasteEnd};
+    Rig rig;
+    rig.type("\x1b[200~ab", t0);
+    auto steps = rig.stepsAt(t0);
+    ASSERT_EQ(actionsOf(steps), (std::vector{Action::key, Action::key, Action::key, Action::wait}));
+    EXPECT_EQ(steps[0].key.mark, KeyMark::pasteStart);
+    EXPECT_EQ(steps[3].wakeAt, t0 + EdgeCore::pasteSilence);
+    rig.type("c", t0 + 400ms);  // still coming: still the paste
+    EXPECT_EQ(rig.core.next(t0 + 400ms).key.character, 'c');
+    EXPECT_EQ(rig.core.next(t0 + 899ms).action, Action::wait);
+    steps = rig.stepsAt(t0 + 900ms);
+    ASSERT_EQ(actionsOf(steps), (std::vector{Action::key, Action::wait}));
+    EXPECT_EQ(steps[0].key, pasteEnd);
+    EXPECT_EQ(steps[1].wakeAt, std::nullopt);
+
+    // Keys that come after the pause, before the core was asked again, follow the end.
+    rig.type("\x1b[200~d", t0 + 2s);
+    rig.type("Y", t0 + 3s);
+    steps = rig.stepsAt(t0 + 3s);
+    ASSERT_EQ(actionsOf(steps), (std::vector{Action::key, Action::key, Action::key, Action::key, Action::wait}));
+    EXPECT_EQ(steps[2].key, pasteEnd);
+    EXPECT_EQ(steps[3].key.character, 'Y');
+}
+
 TEST(EdgeCore, TheLastFrameIsPaintedOnlyIfUnsentAndNotBlank) {
     Rig rig;
     EXPECT_EQ(rig.core.takeLastPaint(t0), std::nullopt) << "no frame";

@@ -102,6 +102,7 @@ const std::vector<Case> cases = {
     {"endless sequence broken by a key", "\x1b[" + std::string(300, ';') + "\x1b[Ab", {ext(scan::up), ch('b')}},
     // Bracketed paste: the marks around the pasted keys
     {"paste marks", "\x1b[200~ab\r\x1b[201~c", {pasteStart, ch('a'), ch('b'), ch(13), pasteEnd, ch('c')}},
+    {"paste marks only as the terminal sends them", "\x1b[200;5~a\x1b[0200~b\x1b[200^c\x1b[201;2~", {ch('a'), ch('b'), ch('c')}},
     // A terminal's reports and strings are dropped whole, never typed
     {"cursor position report", "a\x1b[24;80Rb\x1b[1;2R", {ch('a'), ch('b')}},
     {"osc ended by bel",
@@ -119,7 +120,16 @@ const std::vector<Case> cases = {
          "b",
      {ch('a'), ch('b')}},
     {"string past the longest sequence ended by st", "a\x1bP" + std::string(600, 'q') + "\x1b\\b", {ch('a'), ch('b')}},
-    {"unfinished string at the end", "x\x1b]0;ab", {ch('x')}},
+    // Alt-P, Alt-], Alt-X, Alt-^ and Alt-_ send a string's introducer; the keys typed after them are
+    // kept: a control code or a pause before any end shows there was no string
+    {"alt-p before typed keys and enter", "\x1bPZed\r", {ch('Z'), ch('e'), ch('d'), ch(13)}},
+    {"each alt-key that starts a string",
+     "\x1b]a\r\x1bXb\x7f\x1b^c\t\x1b_d\x01",
+     {ch('a'), ch(13), ch('b'), ch(8), ch('c'), ch(9), ch('d'), ch(1)}},
+    {"unfinished string at the end is typed after its alt-key", "x\x1b]0;ab", {ch('x'), ch('0'), ch(';'), ch('a'), ch('b')}},
+    {"string past the longest sequence ends at a control code",
+     "\x1bP" + std::string(300, 'q') + "\rb",
+     {ch(13), ch('b')}},
     {"x10 mouse report",
      "a\x1b[M !!b\x1b[M\xe0\xff\xc3"
      "c",
@@ -154,7 +164,8 @@ TEST(KeyDecoder, EveryChunkingDecodesAlike) {
     }
 }
 
-// Each row of the table is read as its key, also with a modifier and split into single bytes.
+// Each row of the table is read as its key, also with a modifier (except a paste mark) and split
+// into single bytes.
 TEST(KeyDecoder, EveryRowOfTheSequenceTableIsItsKey) {
     for (const KeySequence& row : keySequences) {
         const std::string bytes(row.bytes);
@@ -164,7 +175,9 @@ TEST(KeyDecoder, EveryRowOfTheSequenceTableIsItsKey) {
         if (bytes == "\x1b[R") continue;  // modified, it would look like a cursor position report
         std::string modified = bytes;
         modified.insert(bytes.size() - 1, bytes.back() == '~' ? ";5" : "1;5");
-        EXPECT_EQ(decodeAll(modified), std::vector<Key>{row.key}) << modified.substr(1);
+        // A paste mark is only ever the terminal's exact sequence.
+        const bool mark = row.key.mark != KeyMark::none;
+        EXPECT_EQ(decodeAll(modified), mark ? std::vector<Key>{} : std::vector<Key>{row.key}) << modified.substr(1);
     }
 }
 
@@ -236,6 +249,25 @@ TEST(KeyDecoder, QuitKeyRaisesTheBreakBetweenKeys) {
     EXPECT_EQ(typed.takeKey(), ch('b'));
 }
 
+// The quit key breaks wherever it stands: inside an unfinished sequence, a mouse report, a string or
+// a character, whole or split.
+TEST(KeyDecoder, QuitKeyBreaksInsideAnySequenceOrString) {
+    const std::string insides[] = {"\x1b",   "\x1b[",   "\x1b[1;",   "\x1bO", "\x1b[[", "\x1b[M", "\x1b[M !",
+                                   "\x1b]",  "\x1b]0;a", "\x1bP",     "\x1b_", "\x1bX",  "\x1b^",  "\xc3",
+                                   "\xe2\x96", "\x1b\xc3", "\x1b]" + std::string(300, 'a'), "\x1b[" + std::string(300, '1')};
+    for (const std::string& inside : insides) {
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}}) {
+            SCOPED_TRACE(testing::PrintToString(inside) + " in pieces of " + std::to_string(chunk));
+            TypedKeys typed({});
+            const std::string bytes = inside + "\x1c" + "b";
+            const std::span all(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            for (std::size_t at = 0; at < all.size(); at += chunk)
+                typed.receive(all.subspan(at, std::min(chunk, all.size() - at)));
+            EXPECT_TRUE(typed.takeBreak());
+        }
+    }
+}
+
 TEST(KeyDecoder, QuitKeyFollowsTheTerminalSetting) {
     KeyDecoderOptions options;
     options.quitByte = 0x07;  // stty quit ^G
@@ -244,6 +276,10 @@ TEST(KeyDecoder, QuitKeyFollowsTheTerminalSetting) {
     typed.receive(bytes);
     EXPECT_TRUE(typed.takeBreak());
     EXPECT_EQ(typed.takeKey(), ch(0x1c));
+    // Even where it would end a terminal's string, past the longest sequence too.
+    const std::string string = "\x1b]" + std::string(300, 'a') + "\x07";
+    typed.receive(std::span(reinterpret_cast<const std::uint8_t*>(string.data()), string.size()));
+    EXPECT_TRUE(typed.takeBreak());
 }
 
 TEST(KeyDecoder, WithoutUtf8EveryHighByteIsItsOwnKey) {

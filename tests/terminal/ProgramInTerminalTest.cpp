@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -483,6 +484,22 @@ TEST_F(ProgramInTerminal, APastedApplicationWaitsForATypedConfirmation) {
     EXPECT_TRUE(output.ends_with("\x1b[?2004l\x1b]112\x1b\\\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l"));
 }
 
+// A paste whose end mark never comes (lost, or a terminal that sends only the start) ends once the
+// bytes pause: the typed Y after it confirms. So does a start mark with a modifier, which is none.
+TEST_F(ProgramInTerminal, APasteWithoutItsEndMarkEndsAtAPause) {
+    for (const std::string mark : {"\x1b[200~", "\x1b[200;5~"}) {
+        SCOPED_TRACE(mark.substr(1));
+        std::filesystem::remove(scratch.path / "ANSI.APP");
+        start();
+        pty->type("x \r" + mark + "Zed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\r");
+        ASSERT_TRUE(pty->pumpUntil([&] { return rowOf(pty->screen(), 22) == "Is this info correct (Y/N):"; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds{700});
+        pty->type("Y\x1b");
+        EXPECT_EQ(pty->waitForExit(std::chrono::seconds{10}), 0);
+        EXPECT_TRUE(std::filesystem::exists(scratch.path / "ANSI.APP"));
+    }
+}
+
 TEST_F(ProgramInTerminal, KeysTypedBeforeTheTakeoverKeepTheirEnter) {
     // The terminal's line settings turn these CRs into LFs before the program has raw mode.
     start({}, "x \rZed\rZD\rJo\r\rAnytown\rNo\r\r\r\r\r\r3\rNone\r\rHello\r\r\r\r\r\rY\x1b");
@@ -492,18 +509,23 @@ TEST_F(ProgramInTerminal, KeysTypedBeforeTheTakeoverKeepTheirEnter) {
     EXPECT_EQ(written.size(), 383u);
 }
 
+// SIGTTIN and SIGTTOU (the terminal's stops for a program in the background) as SIGTSTP.
 TEST_F(ProgramInTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
-    start();
-    pty->type("x" + down);
-    expectShowsModelAfter("x" + down);
-    pty->signal(SIGTSTP);
-    EXPECT_TRUE(pty->pumpUntil([&] { return pty->programStopped(); }));
-    EXPECT_TRUE(pty->pumpUntil([&] { return !pty->screen().onAlternateScreen(); }));
-    expectTerminalGivenBack();
-    pty->signal(SIGCONT);
-    pty->type(down);  // typed while it was away, read once it is back
-    expectShowsModelAfter("x" + down + down);
-    EXPECT_EQ(pty->terminalMode().c_lflag & (ECHO | ICANON), 0u);
+    for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(strsignal(stop));
+        start();
+        pty->type("x" + down);
+        expectShowsModelAfter("x" + down);
+        pty->signal(stop);
+        EXPECT_TRUE(pty->pumpUntil([&] { return pty->programStopped(); }));
+        EXPECT_TRUE(pty->pumpUntil([&] { return !pty->screen().onAlternateScreen(); }, std::chrono::seconds{5}));
+        expectTerminalGivenBack();
+        pty->signal(SIGCONT);
+        pty->type(down);  // typed while it was away, read once it is back
+        expectShowsModelAfter("x" + down + down);
+        EXPECT_EQ(pty->terminalMode().c_lflag & (ECHO | ICANON), 0u);
+        pty.reset();
+    }
 }
 
 // Bytes typed before the take-over had their CR turned into LF by the terminal; only those LFs

@@ -2,9 +2,14 @@
 // and the terminal is given back however the program then ends.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <string>
 
+#include "PipeRun.h"
 #include "PtyProcess.h"
 
 namespace zorkat::testing {
@@ -45,6 +50,67 @@ TEST(StarterConditions, ASuspendSignalTheStarterIgnoredStaysIgnored) {
     pty.type("\x1c");
     EXPECT_EQ(pty.waitForExit(), 255);
     expectTerminalGivenBack(pty);
+}
+
+// A hang-up the starter ignored (nohup, a door host that ends its doors in its own way) stays
+// ignored: the program goes on, and a resize is still repainted.
+TEST(StarterConditions, AHangUpSignalTheStarterIgnoredStaysIgnored) {
+    PtyProcess pty(startedAfter("trap '' HUP"));
+    ASSERT_TRUE(pty.pumpUntil([&] { return pty.output().find("Smash any key") != std::string::npos; }));
+    pty.signal(SIGHUP);
+    EXPECT_FALSE(pty.pumpUntil([&] { return pty.exited(); }, std::chrono::seconds{1})) << "ended by the hang-up";
+    pty.clearOutput();
+    pty.resize(100, 30);
+    EXPECT_TRUE(pty.pumpUntil([&] { return pty.exited() || pty.output().find("Smash any key") != std::string::npos; }));
+    EXPECT_FALSE(pty.exited());
+    pty.type("\x1c");
+    EXPECT_EQ(pty.waitForExit(), 255);
+    expectTerminalGivenBack(pty);
+}
+
+// Signals the starter blocked are unblocked for those the program handles: a SIGTERM sent to it
+// (here half a second after the start, by a helper the starter left behind) ends it at once.
+TEST(StarterConditions, ABreakSignalTheStarterBlockedStillEndsTheProgram) {
+    const PipeProgram program{{ZORKAT_APP_PATH}, {}, "C", "."};
+    const auto status = exitStatusWithin(
+        program,
+        [] {
+            const pid_t target = getpid();  // the program, once the exec is done
+            if (fork() == 0) {
+                usleep(500'000);
+                kill(target, SIGTERM);
+                _exit(0);
+            }
+            const int nowhere = open("/dev/null", O_WRONLY);
+            dup2(nowhere, 1);
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, SIGTERM);
+            sigaddset(&blocked, SIGWINCH);
+            sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        },
+        std::chrono::seconds{10});
+    EXPECT_EQ(status, std::optional<int>{255});
+}
+
+// --help and --version into a pipe whose reader has gone: the failure is reported (74), the
+// program is not ended by SIGPIPE.
+TEST(StarterConditions, HelpIntoAPipeWithoutReaderIsAnOutputError) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const PipeProgram program{{ZORKAT_APP_PATH, option}, {}, "C", "."};
+        const auto status = exitStatusWithin(
+            program,
+            [] {
+                std::signal(SIGPIPE, SIG_DFL);
+                int ends[2];
+                if (pipe(ends) != 0) _exit(2);
+                close(ends[0]);
+                dup2(ends[1], 1);
+            },
+            std::chrono::seconds{10});
+        EXPECT_EQ(status, std::optional<int>{74});
+    }
 }
 
 // Too small a stack overflows at once; the crash handler runs on a stack of its own and still

@@ -49,6 +49,9 @@ constexpr std::array endingSignals = {SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SI
 #endif
 };
 constexpr std::array eventSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+// The terminal's own stops: a program in the background that reads from the terminal, or changes
+// its settings (or writes, under `stty tostop`). Given back before the stop, like SIGTSTP.
+constexpr std::array terminalStopSignals = {SIGTTIN, SIGTTOU};
 constexpr std::size_t mostHandled = 128;
 std::array<struct sigaction, mostHandled> previousActions{};
 std::array<int, mostHandled> handledSignals{};
@@ -124,6 +127,28 @@ void onHangUpSignal(int) {
     notify(SignalEvent::hungUp);
 }
 
+// Stops here, in the handler, and not through the key wait as SIGTSTP does: the terminal call that
+// raised the signal is restarted once the handler returns, and from the background would raise it
+// again before the key wait ever ran. While the handler runs the signal is blocked, so the
+// give-back itself is let through to the terminal.
+void onTerminalStopSignal(int signal) {
+    giveTerminalBackNow();
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    struct sigaction ours {};
+    sigaction(signal, &defaultAction, &ours);
+    raise(signal);  // pending while blocked; the stop comes with the unblocking
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    sigaction(signal, &ours, nullptr);
+    // Continued (or never stopped, in an orphaned process group): the key wait takes the terminal
+    // again. SIGCONT says the same; the second take-over costs nothing but its bytes.
+    notify(SignalEvent::resumed);
+}
+
 void onEventSignal(int signal) {
     switch (signal) {
         case SIGWINCH: notify(SignalEvent::resized); break;
@@ -170,7 +195,8 @@ void install(int signal, void (*handler)(int), int flags) {
     if (sigaction(signal, nullptr, &previous) != 0) return;
     // A signal ignored by whoever started us (nohup, a door host) stays ignored: no give-back, no
     // stop and no end for it.
-    const bool keepsIgnored = handler == onFatalSignal || handler == onEndingSignal || signal == SIGTSTP;
+    const bool keepsIgnored = handler == onFatalSignal || handler == onEndingSignal || handler == onHangUpSignal ||
+                              handler == onTerminalStopSignal || signal == SIGTSTP;
     if (keepsIgnored && previous.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
@@ -178,6 +204,16 @@ void install(int signal, void (*handler)(int), int flags) {
     action.sa_flags = flags;
     handledSignals[handledCount] = signal;
     if (sigaction(signal, &action, &previousActions[handledCount]) == 0) ++handledCount;
+}
+
+// A starter that blocked signals (a door host, a service manager) passes its mask on: the signals
+// the program handles are unblocked, or a SIGTERM would wait and a resize never be seen.
+sigset_t previousMask;
+void unblockHandledSignals() {
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (std::size_t i = 0; i < handledCount; ++i) sigaddset(&handled, handledSignals[i]);
+    sigprocmask(SIG_UNBLOCK, &handled, &previousMask);
 }
 
 }  // namespace
@@ -207,9 +243,11 @@ SignalRelay::SignalRelay(const GiveBackPlan& plan, BreakRequest& breaks) {
     provideFaultStack();
     for (int s : faultSignals) install(s, onFatalSignal, SA_ONSTACK);
     for (int s : endingSignals) install(s, onEndingSignal, SA_RESTART);
+    for (int s : terminalStopSignals) install(s, onTerminalStopSignal, SA_RESTART);
     for (int s = SIGRTMIN; s <= SIGRTMAX && handledCount < mostHandled; ++s) install(s, onEndingSignal, SA_RESTART);
     install(SIGPIPE, SIG_IGN, 0);  // a vanished reader shows up as a failed write (EPIPE) instead
     install(SIGXFSZ, SIG_IGN, 0);  // a write beyond the file-size limit fails (EFBIG) instead
+    unblockHandledSignals();
     installed = true;
 }
 
@@ -217,6 +255,7 @@ SignalRelay::~SignalRelay() {
     // Once the program is ending, the handlers stay so that a late signal cannot change its status.
     if (endingStatus.load() < 0) {
         for (std::size_t i = 0; i < handledCount; ++i) sigaction(handledSignals[i], &previousActions[i], nullptr);
+        sigprocmask(SIG_SETMASK, &previousMask, nullptr);
         breakTarget.store(nullptr);
         close(wakeReadFd);
         close(wakeWriteFd);

@@ -9,9 +9,11 @@
 namespace zorkat::terminal {
 
 EdgeCore::EdgeCore(KeyDecoderOptions keyOptions, BreakRequest& breaks, Clock::time_point now)
-    : keys_(keyOptions), breaks_(breaks), lastInputAt_(now), blink_(now) {}
+    : keys_(keyOptions), breaks_(breaks), lastInputAt_(now), lastByteAt_(now), blink_(now) {}
 
 void EdgeCore::receive(std::span<const std::uint8_t> bytes, Clock::time_point now) {
+    if (keys_.inPaste() && now - lastByteAt_ >= pasteSilence) keys_.endPaste();  // before these bytes
+    lastByteAt_ = now;
     keys_.receive(bytes);
     noteActivity(now);
     if (keys_.takeBreak()) breaks_.raise();
@@ -101,6 +103,7 @@ EdgeStep EdgeCore::next(Clock::time_point now) {
     if (!charsetAnswerUntil_ && keys_.holdingUnsure()) keys_.holdUnsure(false);
     // Keys first: typed ahead, they are taken without showing the frames between them.
     if (keys_.hasUnfinishedSequence() && (hungUp_ || now - lastInputAt_ >= escapeDelay)) keys_.endBurst();
+    if (keys_.inPaste() && (hungUp_ || now - lastByteAt_ >= pasteSilence)) keys_.endPaste();
     if (!wholeKeys_.empty()) {
         const Key key = wholeKeys_.front();
         wholeKeys_.pop_front();
@@ -132,6 +135,7 @@ EdgeStep EdgeCore::next(Clock::time_point now) {
     EdgeStep wait = EdgeStep::of(Action::wait);
     auto wakeBy = [&wait](Clock::time_point t) { wait.wakeAt = wait.wakeAt ? std::min(*wait.wakeAt, t) : t; };
     if (keys_.hasUnfinishedSequence()) wakeBy(lastInputAt_ + escapeDelay);
+    if (keys_.inPaste()) wakeBy(lastByteAt_ + pasteSilence);
     if (settledAt_) wakeBy(*settledAt_);
     if (charsetAnswerUntil_) wakeBy(*charsetAnswerUntil_);
     // Waiting output wakes the edge itself once it has gone; meanwhile the blink is not chased.

@@ -72,6 +72,9 @@ public:
     using Clock = std::chrono::steady_clock;
     // A lone Esc is the Esc key once this long has passed without the rest of a sequence.
     static constexpr std::chrono::milliseconds escapeDelay{50};
+    // A paste ends at its end mark, or once no byte has come for this long: a terminal (or a
+    // script) that sends the start mark without the end mark cannot make every later key pasted.
+    static constexpr std::chrono::milliseconds pasteSilence{500};
     // After a resize the screen is painted again once the size has held still this long, so a
     // window being dragged costs one repaint, not one for each step.
     static constexpr std::chrono::milliseconds resizeSettle{100};
@@ -151,6 +154,7 @@ private:
     BreakRequest& breaks_;
     bool hungUp_ = false;
     Clock::time_point lastInputAt_;
+    Clock::time_point lastByteAt_;
     IdleTimer idle_;
     bool bellDue_ = false;
 

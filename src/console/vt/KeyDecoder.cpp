@@ -24,6 +24,7 @@ DecodedKey unfinished(Bytes bytes, bool burstEnded) {
     return burstEnded ? discard(bytes.size()) : DecodedKey{Outcome::needMore, 0};
 }
 
+bool isControlCode(std::uint8_t b) { return b < 0x20 || b == del; }
 bool isParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 bool isIntermediateByte(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 bool isFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
@@ -36,6 +37,10 @@ std::optional<std::size_t> stringEnd(std::uint8_t b, std::size_t at) {
     if (b == escape) return at;
     return std::nullopt;
 }
+// A terminal's strings hold text: printable characters, and in a title any UTF-8. A control code
+// (Enter, Backspace, Tab, a Ctrl key) is never part of one, so it shows that what looked like a
+// string's introducer was a typed Alt-key.
+bool isStringText(std::uint8_t b) { return b >= 0x20 && b != del; }
 
 // The key of `sequence` in the table, or a discard of its `length` bytes.
 DecodedKey lookUp(std::string_view sequence, std::size_t length) {
@@ -90,17 +95,26 @@ DecodedKey decodeControlSequence(Bytes bytes, bool burstEnded) {
         finalByte = '~';
     }
     sequence.push_back(static_cast<char>(finalByte));
-    return lookUp(sequence, length);
+    const DecodedKey found = lookUp(sequence, length);
+    // A paste mark is exactly the terminal's own: with a modifier or another spelling it is
+    // no key at all, or a stray one could make every later key count as pasted.
+    const std::string_view sent(reinterpret_cast<const char*>(bytes.data()), length);
+    if (found.outcome == Outcome::key && found.key.mark != KeyMark::none && sent != sequence) return discard(length);
+    return found;
 }
 
-// A string from the terminal (an answer to some query), dropped whole up to its end.
+// A string from the terminal (an answer to some query), dropped whole up to its end. A terminal
+// sends one in a single write, text up to its end; typed keys after Alt-P, Alt-], Alt-X, Alt-^ or
+// Alt-_ look the same at first, but a control code comes before any end (Enter, if nothing else),
+// or a pause. Then the two bytes were the Alt-key, dropped as such, and what follows is typed.
 DecodedKey decodeString(Bytes bytes, bool burstEnded) {
     const std::size_t end = std::min(bytes.size(), longestSequence);
     for (std::size_t i = 2; i < end; ++i) {
         if (auto length = stringEnd(bytes[i], i)) return discard(*length);
+        if (!isStringText(bytes[i])) return discard(2);
     }
     if (end == longestSequence) return {Outcome::overlong, longestSequence, Key{}, SequenceKind::string};
-    return unfinished(bytes, burstEnded);
+    return burstEnded ? discard(2) : DecodedKey{Outcome::needMore, 0};
 }
 
 // ESC [ M and three bytes (button, column, row), whatever they are: an X10 mouse report.
@@ -139,12 +153,37 @@ DecodedKey decodeEscape(Bytes bytes, bool burstEnded, const KeyDecoderOptions& o
     return discard(2);  // Alt with a key: the PC has no character for it
 }
 
+// The rest of an overlong sequence, up to its end (see sequenceTail).
+SequenceTail tailOf(Bytes bytes, SequenceKind kind) {
+    std::size_t i = 0;
+    if (kind == SequenceKind::string) {
+        for (; i < bytes.size(); ++i) {
+            if (auto length = stringEnd(bytes[i], i)) return {*length, true};
+            if (!isStringText(bytes[i])) return {i, true};  // a typed key after all: read afresh
+        }
+        return {i, false};
+    }
+    while (i < bytes.size() && (isParameterByte(bytes[i]) || isIntermediateByte(bytes[i]))) ++i;
+    if (i == bytes.size()) return {i, false};
+    return {isFinalByte(bytes[i]) ? i + 1 : i, true};
+}
+
 }  // namespace
 
 DecodedKey decodeKey(Bytes bytes, bool burstEnded, const KeyDecoderOptions& options) {
     if (bytes.empty()) return {Outcome::needMore, 0};
     const std::uint8_t first = bytes[0];
     if (first == options.quitByte) return {Outcome::breakKey, 1};
+    // The quit key breaks wherever it stands: a sequence or string it cuts ends before it, as at a
+    // pause. (A quit key that is a printable character can belong to a sequence, and is left to be
+    // a key of its own.)
+    if (isControlCode(options.quitByte)) {
+        const auto quit = std::find(bytes.begin(), bytes.end(), options.quitByte);
+        if (quit != bytes.end()) {
+            bytes = bytes.first(static_cast<std::size_t>(quit - bytes.begin()));
+            burstEnded = true;
+        }
+    }
     if (first == escape) return decodeEscape(bytes, burstEnded, options);
     if (first == 0) return discard(1);  // telnet sends CR NUL for Enter; no PC key types a plain 0
     if (first == del || first == backspace) return keyOf(1, backspace);
@@ -152,17 +191,15 @@ DecodedKey decodeKey(Bytes bytes, bool burstEnded, const KeyDecoderOptions& opti
     return decodeMultiByteCharacter(bytes, burstEnded, 0, options);
 }
 
-SequenceTail sequenceTail(Bytes bytes, SequenceKind kind) {
-    std::size_t i = 0;
-    if (kind == SequenceKind::string) {
-        for (; i < bytes.size(); ++i) {
-            if (auto length = stringEnd(bytes[i], i)) return {*length, true};
+SequenceTail sequenceTail(Bytes bytes, SequenceKind kind, const KeyDecoderOptions& options) {
+    // The quit byte ends the sequence before it, whatever it would have been there.
+    if (isControlCode(options.quitByte)) {
+        const auto quit = std::find(bytes.begin(), bytes.end(), options.quitByte);
+        if (quit != bytes.end()) {
+            return {tailOf(bytes.first(static_cast<std::size_t>(quit - bytes.begin())), kind).length, true};
         }
-        return {i, false};
     }
-    while (i < bytes.size() && (isParameterByte(bytes[i]) || isIntermediateByte(bytes[i]))) ++i;
-    if (i == bytes.size()) return {i, false};
-    return {isFinalByte(bytes[i]) ? i + 1 : i, true};
+    return tailOf(bytes, kind);
 }
 
 }  // namespace zorkat::terminal

@@ -14,8 +14,11 @@
 //   needMore  the bytes begin something longer: call again once more bytes have arrived.
 // needMore never answers `longestSequence` bytes or more, so an unfinished key never holds more.
 // With `burstEnded` set (no byte came within the Esc delay, or the input has ended) it never
-// answers needMore for non-empty input: a lone Esc is the Esc key and any other unfinished
+// answers needMore for non-empty input: a lone Esc is the Esc key, an unfinished string is the
+// Alt-key its two bytes make (discarded; what follows is read afresh) and any other unfinished
 // sequence is discarded. For empty input the answer is needMore with length 0.
+// The quit byte (a control code) breaks wherever it stands: a sequence it cuts is read as if the
+// burst had ended before it.
 // The answer for a prefix of some bytes is needMore or the answer for the whole, so the keys do not
 // depend on how the bytes were cut into reads.
 #include <cstddef>
@@ -56,12 +59,12 @@ DecodedKey decodeKey(std::span<const std::uint8_t> bytes, bool burstEnded, const
 
 // The rest of an overlong sequence at the start of `bytes`: for a control sequence its parameter
 // and intermediate bytes and its final byte, for a string everything up to its end. `ended` says
-// the sequence is over (its end was among the `length` bytes, or a byte that cannot belong to it
-// follows them and starts afresh).
+// the sequence is over (its end was among the `length` bytes, or a byte that cannot belong to it,
+// the quit byte among them, follows them and starts afresh).
 struct SequenceTail {
     std::size_t length;
     bool ended;
 };
-SequenceTail sequenceTail(std::span<const std::uint8_t> bytes, SequenceKind kind);
+SequenceTail sequenceTail(std::span<const std::uint8_t> bytes, SequenceKind kind, const KeyDecoderOptions& options);
 
 }  // namespace zorkat::terminal

@@ -11,8 +11,9 @@
 // marker (a terminal's reply, never a key), is dropped whole. So are the terminal's other answers and
 // reports, which the decoder knows by their form: a cursor position report `ESC [ row ; column R`
 // (xterm's Shift-F3 and Ctrl-F3 look the same and go with it), the strings OSC `ESC ]`, DCS `ESC P`,
-// SOS `ESC X`, PM `ESC ^` and APC `ESC _` up to their BEL or ST, and an X10 mouse report `ESC [ M`
-// with its three bytes.
+// SOS `ESC X`, PM `ESC ^` and APC `ESC _` up to their BEL or ST (text only, in one burst: else the
+// two bytes were a typed Alt-key), and an X10 mouse report `ESC [ M` with its three bytes. The
+// paste marks are read only exactly as they stand here, never with a modifier.
 #include <array>
 #include <cstdint>
 #include <string_view>

@@ -77,7 +77,7 @@ void TypedKeys::decode(bool burstEnded) {
     while (at < pending_.size()) {
         const auto rest = std::span(pending_).subspan(at);
         if (overlong_) {
-            const SequenceTail tail = sequenceTail(rest, *overlong_);
+            const SequenceTail tail = sequenceTail(rest, *overlong_, options_);
             at += tail.length;
             if (tail.ended) overlong_.reset();
             continue;
@@ -91,12 +91,22 @@ void TypedKeys::decode(bool burstEnded) {
         if (holding_ && d.outcome == Outcome::discard && isWholeReport(rest.first(d.length))) {
             reportColumn_ = findPositionReport(rest.first(d.length))->column;
         }
-        if (d.outcome == Outcome::key) keys_.push_back(d.key);
+        if (d.outcome == Outcome::key) {
+            if (d.key.mark == KeyMark::pasteStart) inPaste_ = true;
+            if (d.key.mark == KeyMark::pasteEnd) inPaste_ = false;
+            keys_.push_back(d.key);
+        }
         if (d.outcome == Outcome::breakKey) breakSeen_ = true;
         if (d.outcome == Outcome::overlong) overlong_ = d.overlongKind;
         at += d.length;
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void TypedKeys::endPaste() {
+    if (!inPaste_) return;
+    keys_.push_back(Key{0, 0, KeyMark::pasteEnd});
+    inPaste_ = false;
 }
 
 std::optional<Key> TypedKeys::takeKey() {
@@ -114,6 +124,8 @@ bool TypedKeys::takeBreak() {
 
 void TypedKeys::discardAll() {
     keys_.clear();
+    if (inPaste_) keys_.push_back(Key{0, 0, KeyMark::pasteEnd});  // whoever reads the marks is told
+    inPaste_ = false;
     pending_.clear();
     held_.clear();
     overlong_.reset();

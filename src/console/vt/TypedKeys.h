@@ -37,6 +37,12 @@ public:
     void endBurst();
     [[nodiscard]] bool hasUnfinishedSequence() const { return !pending_.empty() || overlong_.has_value(); }
 
+    // Between a paste's start mark and its end mark (as far as the bytes received go).
+    [[nodiscard]] bool inPaste() const { return inPaste_; }
+    // Ends an open paste after the keys received so far, as its end mark would: for a terminal
+    // that never sends the end mark.
+    void endPaste();
+
     std::optional<Key> takeKey();
     // Tells whether the quit key came since the last call, and forgets it.
     bool takeBreak();
@@ -55,6 +61,7 @@ private:
     std::optional<int> reportColumn_;
     std::deque<Key> keys_;
     bool breakSeen_ = false;
+    bool inPaste_ = false;
     std::optional<SequenceKind> overlong_;  // dropping the rest of a sequence cut at longestSequence
 };
 
