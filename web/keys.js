@@ -188,9 +188,13 @@ export function attachKeyboard(field, { send, fold, lacked, leave }) {
     composing = false;
     takeInput();
   });
-  // Enter on a phone keyboard may come as an input of its own, without a key press.
+  // Enter on a phone keyboard may come as an input of its own, without a key press. Undo and redo
+  // (Cmd+Z, the field's menu) are refused: the field's history holds the page's own edits, and
+  // undoing one would type text the program is done with, such as the last answer, again.
   field.addEventListener("beforeinput", (event) => {
-    if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") {
+    if (event.inputType === "historyUndo" || event.inputType === "historyRedo") {
+      event.preventDefault();
+    } else if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") {
       event.preventDefault();
       sendKey("\r");
     }
