@@ -67,9 +67,29 @@ export function attachKeyboard(field, { send, fold, lacked, leave }) {
   let composing = false;
   let forgottenDuringComposition = false;
 
+  // The field's text is replaced by an edit, as typing makes one, rather than by setting its value:
+  // Chromium's undo history keeps every text node a new value replaced (up to 1000 of them, one
+  // per answer), while an edit keeps the field's one text node. Not while the focus is elsewhere:
+  // the edit would need the field's selection, and so the focus.
+  let replacing = false;
+  const replaceText = (text) => {
+    if (field.value !== text) {
+      let edited = false;
+      if (document.activeElement === field) {
+        replacing = true;
+        try {
+          field.setSelectionRange(0, field.value.length);
+          edited = document.execCommand("insertText", false, text);
+        } finally {
+          replacing = false;
+        }
+      }
+      if (!edited || field.value !== text) field.value = text;
+    }
+    field.setSelectionRange(text.length, text.length);
+  };
   const resetField = () => {
-    field.value = filler;
-    field.setSelectionRange(filler.length, filler.length);
+    replaceText(filler);
     taken = [];
     checked = "";
   };
@@ -126,8 +146,7 @@ export function attachKeyboard(field, { send, fold, lacked, leave }) {
       forgottenDuringComposition = false;
       resetField();
     } else if (fillerErased > 0 || kept !== text) {
-      field.value = filler + kept;
-      field.setSelectionRange(field.value.length, field.value.length);
+      replaceText(filler + kept);
       checked = kept;
     }
   };
@@ -160,6 +179,7 @@ export function attachKeyboard(field, { send, fold, lacked, leave }) {
   });
 
   field.addEventListener("input", (event) => {
+    if (replacing) return;  // the page's own edit
     if (event.isComposing) composing = true;
     takeInput();
   });
@@ -168,9 +188,13 @@ export function attachKeyboard(field, { send, fold, lacked, leave }) {
     composing = false;
     takeInput();
   });
-  // Enter on a phone keyboard may come as an input of its own, without a key press.
+  // Enter on a phone keyboard may come as an input of its own, without a key press. Undo and redo
+  // (Cmd+Z, the field's menu) are refused: the field's history holds the page's own edits, and
+  // undoing one would type text the program is done with, such as the last answer, again.
   field.addEventListener("beforeinput", (event) => {
-    if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") {
+    if (event.inputType === "historyUndo" || event.inputType === "historyRedo") {
+      event.preventDefault();
+    } else if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") {
       event.preventDefault();
       sendKey("\r");
     }

@@ -213,6 +213,28 @@ test("a letter typed as it is composed shows at once, and Backspace in the field
   await page.close();
 });
 
+test("undo in the field (Cmd+Z, its menu) types no earlier answer again", async () => {
+  const { page } = await openProgram(site.chromium.browser, site.origin, { viewport: desktop, beforeLoad: () => { window.zorkatSent = []; } });
+  const cdp = await page.createCDPSession();
+  await waitForTitle(page);
+  await typeKeys(page, "x \r");
+  await waitForRow(page, 5, "ALiAS");
+  await typeKeys(page, "Zed\rJo");
+  await waitForRow(page, 6, "ABRiViATiON: Jo");
+  const before = (await page.evaluate(() => window.zorkatSent)).length;
+  // Undo and redo as a Mac's Cmd+Z and Cmd+Shift+Z bring them, twice each: past "Jo" to where the
+  // field was cleared after "Zed".
+  for (const [command, shift] of [["undo", 0], ["undo", 0], ["redo", 8], ["redo", 8]]) {
+    await cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "z", code: "KeyZ", windowsVirtualKeyCode: 90, modifiers: 4 | shift, commands: [command] });
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: "z", code: "KeyZ", windowsVirtualKeyCode: 90, modifiers: 4 | shift });
+  }
+  await typeKeys(page, "\r");
+  await waitForRow(page, 7, "Real Name");
+  assert.deepEqual((await page.evaluate(() => window.zorkatSent)).slice(before), ["\r"]);
+  assert.ok((await page.evaluate(() => window.zorkatPage.rowText(6, false))).includes("ABRiViATiON: Jo "));
+  await page.close();
+});
+
 test("Ctrl+V, Ctrl+Shift+V and Shift+Insert paste the clipboard as a paste; a right click offers the field's Paste", async () => {
   const { page } = await openProgram(site.chromium.browser, site.origin, { viewport: desktop, beforeLoad: () => { window.zorkatSent = []; } });
   await site.chromium.browser.defaultBrowserContext().overridePermissions(site.origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
