@@ -1,8 +1,9 @@
 // The page around the program: the screen (screen.js), the keyboard (keys.js), the program's
 // WebAssembly module (zorkat-app.js, loaded before this script), the written files, and what keeps
 // a candidate's work from being lost.
+import { menu } from "./constants.js";  // the menu's rows, columns, title centre and highlight
 import { unicodeOf } from "./font.js";
-import { attachKeyboard } from "./keys.js";
+import { attachKeyboard, breakKey as breakBytes } from "./keys.js";
 import { Screen, cellWidthFor, columns, rows } from "./screen.js";
 import { Speech } from "./speech.js";
 
@@ -21,9 +22,6 @@ const fileList = document.getElementById("file-list");
 // program is then recorded with the bottom rows' text, when it came and the animation frame after.
 const trace = Array.isArray(window.zorkatTrace) ? window.zorkatTrace : null;
 
-// The menu's rows of kinds, and how the program marks the one under the highlight (light cyan on
-// red). The menu keeps columns 7 to 54 of its rows to itself.
-const menu = { firstRow: 14, lastRow: 19, firstColumn: 7, lastColumn: 54, titleColumn: 30, highlight: 0x4b };
 // Text on the screen should be at least this high (CSS pixels, a cell's height) to be read on a
 // phone; below it the phone view shows what is to be read at that size or larger.
 const readableCellHeight = 12;
@@ -294,7 +292,7 @@ let breakArmed = 0;
 function breakTapped() {
   if (breakArmed) {
     disarmBreak();
-    send(breakKey.dataset.keys);
+    send(breakBytes);
     return;
   }
   breakKey.textContent = "Sure?";

@@ -4,10 +4,11 @@
 // field holds it: each change of the field's text goes to the program as its net edit, Backspaces
 // for what was removed and then what was added, each character as the program folds it into code
 // page 437. Characters the program refuses are not sent; the page is told.
+import { quitByte } from "./constants.js";
 
 const esc = "\x1b";
 // Keys that are not text, as a VT220/xterm terminal sends them.
-const keySequences = {
+export const keySequences = {
   Enter: "\r", Escape: esc, Backspace: "\x7f", Tab: "\t",
   ArrowUp: `${esc}[A`, ArrowDown: `${esc}[B`, ArrowRight: `${esc}[C`, ArrowLeft: `${esc}[D`,
   Home: `${esc}[H`, End: `${esc}[F`, Insert: `${esc}[2~`, Delete: `${esc}[3~`,
@@ -16,8 +17,8 @@ const keySequences = {
   F7: `${esc}[18~`, F8: `${esc}[19~`, F9: `${esc}[20~`, F10: `${esc}[21~`, F11: `${esc}[23~`, F12: `${esc}[24~`,
 };
 // Ctrl with a key that is not a letter: the control codes of the PC keyboard.
-const controlPunctuation = { "\\": "\x1c", "[": esc, "]": "\x1d", "^": "\x1e", "_": "\x1f", "@": "\x00", " ": "\x00" };
-export const breakKey = "\x1c";  // Ctrl-\, the program's Ctrl-Break
+export const controlPunctuation = { "\\": String.fromCharCode(quitByte), "[": esc, "]": "\x1d", "^": "\x1e", "_": "\x1f", "@": "\x00", " ": "\x00" };
+export const breakKey = String.fromCharCode(quitByte);  // Ctrl-\, the program's Ctrl-Break
 export const pasteStart = `${esc}[200~`;
 export const pasteEnd = `${esc}[201~`;
 const backspace = "\x7f";

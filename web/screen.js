@@ -4,24 +4,21 @@
 // space is letterbox. The screen's pixels are kept here and only the changed rectangle goes to the
 // canvas. Blinking glyphs and the cursor live on a small layer of their own that the browser's
 // compositor blinks. The same cells can be shown again, larger, in pictures of parts of the screen.
+import { blankGlyphs as blankGlyphList, blinkHalfPeriodMs, palette } from "./constants.js";
 import { font, unicodeOf } from "./font.js";
 
 export const columns = 80;
 export const rows = 25;
 
-// The PC's sixteen text colours.
-export const palette = [
-  "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-  "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
-];
+// The PC's sixteen text colours ("#rrggbb"), the blink's half-period and the glyphs that show
+// nothing come from the program's headers (constants.js, made when the page is built).
 // The same as pixels of an ImageData seen as 32-bit words (red in the lowest byte).
 const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 const pixelOf = palette.map((hex) => {
   const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
   return littleEndian ? (0xff000000 | (b << 16) | (g << 8) | r) >>> 0 : ((r << 24) | (g << 16) | (b << 8) | 0xff) >>> 0;
 });
-const blinkHalfPeriodMs = 229;  // 16 frames of the PC's 70 Hz, shown and then hidden
-const blankGlyphs = new Set([0x00, 0x20, 0xff]);
+const blankGlyphs = new Set(blankGlyphList);
 const cursorFirstFontRow = 14;  // the PC's cursor: the cell's last two font rows
 
 export const foregroundOf = (attribute) => attribute & 15;

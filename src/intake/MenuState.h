@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ByteString.h"
+#include "TextAttribute.h"
 
 namespace zorkat {
 
@@ -10,6 +11,10 @@ inline constexpr int firstKindRow = 14;  // rows 14 to 19 belong to the kinds, i
 inline constexpr int lastKindRow = 19;
 inline constexpr int blankMenuRow = 20;  // a blank row that belongs to no kind
 inline constexpr int menuRowCount = blankMenuRow - firstKindRow + 1;
+inline constexpr int menuFirstColumn = 7;  // the menu's picture leaves columns 7 to 54 of its rows blank
+inline constexpr int menuLastColumn = 54;
+inline constexpr int menuTitleCentre = 30;  // each title is centred on this column
+inline constexpr std::uint8_t menuHighlightBack = colour::red, menuHighlightText = colour::lightCyan;
 
 struct MenuRow {
     ByteString title;

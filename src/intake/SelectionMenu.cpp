@@ -13,7 +13,6 @@ namespace zorkat {
 namespace {
 
 constexpr std::uint8_t enterKey = 13, spaceKey = 32, escKey = 27;
-constexpr std::uint8_t highlightBack = colour::red, highlightText = colour::lightCyan;
 constexpr std::uint8_t blankMarker = ' ';
 constexpr std::uint8_t leftTagMarker = 16;   // right-pointing triangle
 constexpr std::uint8_t rightTagMarker = 17;  // left-pointing triangle
@@ -80,10 +79,10 @@ void SelectionMenu::dispatch() {
     }
 }
 
-// A blank, the title and a blank, centred on column 30.
+// A blank, the title and a blank, centred on menuTitleCentre.
 void SelectionMenu::writeTitle(int row) {
     const ByteString& title = state_.row(row).title;
-    console_.moveCursor(byteOf(30 - static_cast<int>(title.size()) / 2), byteOf(row));
+    console_.moveCursor(byteOf(menuTitleCentre - static_cast<int>(title.size()) / 2), byteOf(row));
     console_.writeText(ByteString(" ") + title + ByteString(" "));
 }
 
@@ -106,8 +105,8 @@ void SelectionMenu::drawMenuMarkers(int row) {
 // Leaves the text colour light cyan, which the first form of an Enter echoes its answers in.
 void SelectionMenu::drawMenuRowHighlighted(int row) {
     drawMenuMarkers(row);
-    console_.setBackColour(highlightBack);
-    console_.setTextColour(highlightText);
+    console_.setBackColour(menuHighlightBack);
+    console_.setTextColour(menuHighlightText);
     writeTitle(row);
     console_.setBackColour(colour::black);
 }

@@ -140,6 +140,33 @@ TEST(SelectionMenu, SpaceTagsShowsMarkersAndMovesDown) {
     EXPECT_EQ(rig.console.characterAt(54, 17), ' ');
 }
 
+// The web page finds the menu by MenuState.h's constants (web/make-constants.cpp): everything the
+// menu draws, markers included, lies in their box, the markers on its edges, and the highlighted
+// title is in their highlight, on the title column.
+TEST(SelectionMenu, TheMenuStaysInTheBoxThePageReads) {
+    MenuRig rig;
+    rig.keys.type("      ").extended(scan::down);  // all six tagged, the highlight on row 15
+    rig.run();
+    const ScreenImage& picture = screenImageFor(ScreenImageId::MainMenu);
+    for (int row = 1; row <= screenRows; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            const bool inBox =
+                row >= firstKindRow && row <= blankMenuRow && column >= menuFirstColumn && column <= menuLastColumn;
+            if (inBox) continue;
+            ASSERT_EQ(rig.console.characterAt(column, row), picture[cellOffset(column, row)]) << column << "," << row;
+            ASSERT_EQ(rig.console.attributeAt(column, row), picture[cellOffset(column, row) + 1])
+                << column << "," << row;
+        }
+    }
+    for (int row = firstKindRow; row <= lastKindRow; ++row) {
+        EXPECT_EQ(rig.console.characterAt(menuFirstColumn, row), 16) << row;
+        EXPECT_EQ(rig.console.characterAt(menuLastColumn, row), 17) << row;
+        EXPECT_EQ(rig.console.attributeAt(menuTitleCentre, row) == makeAttribute(menuHighlightText, menuHighlightBack),
+                  row == firstKindRow + 1)
+            << row;
+    }
+}
+
 TEST(SelectionMenu, SpaceOnATaggedRowUntagsIt) {
     MenuRig rig;
     rig.keys.type(" ").extended(scan::up).type(" ");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ColourSequences.h"
 #include "Cp437.h"
 #include "PngFile.h"
 
@@ -14,9 +15,15 @@ namespace {
 constexpr int cellWidth = 8, cellHeight = 16;
 constexpr int imageWidth = cellWidth * screenColumns, imageHeight = cellHeight * screenRows;
 
-constexpr std::array<std::uint32_t, 16> vgaPalette = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+// The program's own palette, as 0xRRGGBB.
+constexpr std::array<std::uint32_t, 16> vgaPalette = [] {
+    std::array<std::uint32_t, 16> rgb{};
+    for (std::size_t at = 0; at < rgb.size(); ++at) {
+        const terminal::Rgb& colour = terminal::vgaPalette.at(at);
+        rgb.at(at) = (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue;
+    }
+    return rgb;
+}();
 
 // Whether pixel (x, y) of a cell is foreground for the glyphs drawn without a font.
 std::optional<bool> blockPixel(std::uint8_t glyph, int x, int y) {

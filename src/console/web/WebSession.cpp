@@ -8,7 +8,7 @@
 namespace zorkat::web {
 
 WebSession::WebSession()
-    : core_(terminal::KeyDecoderOptions{.utf8 = true, .quitByte = 0x1C}, breakRequest()) {  // Ctrl-\, as on a terminal
+    : core_(terminal::KeyDecoderOptions{.utf8 = true}, breakRequest()) {  // the default quit byte, which keys.js sends
     core_.setEdgeBlinks(true);  // the page's own timer blinks the blinking cells
 }
 
