@@ -6,8 +6,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <string>
+#include <string_view>
 
 #include "PipeRun.h"
 #include "PtyProcess.h"
@@ -111,6 +113,44 @@ TEST(StarterConditions, HelpIntoAPipeWithoutReaderIsAnOutputError) {
             std::chrono::seconds{10});
         EXPECT_EQ(status, std::optional<int>{74});
     }
+}
+
+// The starter's output keeps its blocking mode however the program ends. An output the program
+// cannot open afresh (a pipe) is set non-blocking on the description it shares with the starter,
+// here the test: a signal that ends the program gives the mode back as the normal end does.
+TEST(StarterConditions, ASignalEndGivesASharedOutputItsBlockingModeBack) {
+    std::array<int, 2> ends{};
+    ASSERT_EQ(pipe(ends.data()), 0);
+    const int readEnd = ends[0];
+    const int writeEnd = ends[1];
+    ASSERT_EQ(fcntl(writeEnd, F_GETFL) & O_NONBLOCK, 0);
+    const PipeProgram program{{ZORKAT_APP_PATH}, {}, "C", "."};
+    const auto status = exitStatusWithin(
+        program,
+        [readEnd, writeEnd] {
+            const pid_t target = getpid();  // the program, once the exec is done
+            if (fork() == 0) {
+                // The signal comes once the program has taken the terminal, its handlers set up.
+                close(writeEnd);
+                constexpr std::string_view takeOver = "\x1b[?1049h";
+                std::array<char, 4096> seen{};
+                std::size_t length = 0;
+                while (std::string_view(seen.data(), length).find(takeOver) == std::string_view::npos) {
+                    if (length == seen.size()) _exit(1);
+                    const ssize_t n = read(readEnd, seen.data() + length, seen.size() - length);
+                    if (n <= 0) _exit(1);
+                    length += static_cast<std::size_t>(n);
+                }
+                kill(target, SIGUSR1);
+                _exit(0);
+            }
+            dup2(writeEnd, 1);
+        },
+        std::chrono::seconds{10});
+    EXPECT_EQ(status, std::optional<int>{128 + SIGUSR1});
+    EXPECT_EQ(fcntl(writeEnd, F_GETFL) & O_NONBLOCK, 0) << "the output was left non-blocking";
+    close(readEnd);
+    close(writeEnd);
 }
 
 // Too small a stack overflows at once; the crash handler runs on a stack of its own and still
