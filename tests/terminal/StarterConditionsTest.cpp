@@ -159,10 +159,13 @@ TEST(StarterConditions, AStackOverflowGivesTheTerminalBack) {
     for (const char* kilobytes : {"32", "48"}) {
         SCOPED_TRACE(std::string(kilobytes) + " KB of stack");
         PtyProcess pty(startedAfter(std::string("ulimit -s ") + kilobytes));
-        // Typed once the program has the terminal: before, the quit key would end the shell.
+        // Typed once the program has the terminal. It may have crashed and given the terminal back
+        // by then, so nothing typed is one of the terminal's signal keys: in its own mode again the
+        // terminal would take the quit key as SIGQUIT and throw away the output not yet read, the
+        // give-back with it. A signal ends the program, should it have enough stack after all.
         if (pty.pumpUntil([&] { return pty.output().find("\x1b[?1049h") != std::string::npos; })) {
             pty.type("x \rabc\r");
-            pty.type("\x1c");  // ends it, should it have enough stack after all
+            pty.signal(SIGTERM);
         }
         const std::optional<int> status = pty.waitForExit();
         ASSERT_TRUE(status);
