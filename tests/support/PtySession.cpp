@@ -318,6 +318,12 @@ void PtySession::closeTerminal() {
 
 void PtySession::pauseOutput(bool paused) const { ::tcflow(slave_, paused ? TCOOFF : TCOON); }
 
+std::size_t PtySession::typedNotYetRead() const {
+    int queued = 0;
+    if (::ioctl(slave_, FIONREAD, &queued) != 0) throw std::runtime_error("cannot see the terminal's input queue");
+    return static_cast<std::size_t>(queued);
+}
+
 termios PtySession::terminalMode() const {
     termios mode{};
     ::tcgetattr(slave_, &mode);

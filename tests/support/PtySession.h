@@ -88,6 +88,8 @@ public:
     void pauseOutput(bool paused) const;
 
     [[nodiscard]] termios terminalMode() const;  // as the program's side of the terminal has it
+    // The bytes typed that the program has not read yet.
+    [[nodiscard]] std::size_t typedNotYetRead() const;
     [[nodiscard]] const termios& modeBefore() const { return modeBefore_; }
     [[nodiscard]] pid_t programPid() const { return programPid_; }
 

@@ -788,6 +788,23 @@ TEST_F(ProgramInTerminal, TheGiveBackWaitsForATerminalThatReadsAgain) {
     expectTerminalGivenBack();
 }
 
+// A signal that comes once the program knows its exit status, here while its give-back waits for
+// a terminal that stopped reading, leaves the status as it is and still gives the terminal back.
+TEST_F(ProgramInTerminal, ASignalAfterTheEndIsDecidedStillGivesTheTerminalBack) {
+    start();
+    pty->type("x");
+    expectShowsModelAfter("x");
+    pty->pauseOutput(true);
+    pty->type("\x1c");  // the quit key: the program ends with 255 and waits for room for the give-back
+    ASSERT_TRUE(pty->pumpUntil([&] { return pty->typedNotYetRead() == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // from the key to the decided status
+    pty->signal(SIGUSR1);  // ending the program, had it not decided its status yet
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pty->pauseOutput(false);
+    EXPECT_EQ(pty->waitForExit(), 255) << "the signal came before the status was decided, or changed it";
+    expectTerminalGivenBack();
+}
+
 std::size_t countOf(const std::string& text, std::string_view what) {
     std::size_t count = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;

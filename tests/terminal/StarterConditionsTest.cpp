@@ -6,8 +6,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <string>
+#include <string_view>
 
 #include "PipeRun.h"
 #include "PtyProcess.h"
@@ -113,16 +115,57 @@ TEST(StarterConditions, HelpIntoAPipeWithoutReaderIsAnOutputError) {
     }
 }
 
+// The starter's output keeps its blocking mode however the program ends. An output the program
+// cannot open afresh (a pipe) is set non-blocking on the description it shares with the starter,
+// here the test: a signal that ends the program gives the mode back as the normal end does.
+TEST(StarterConditions, ASignalEndGivesASharedOutputItsBlockingModeBack) {
+    std::array<int, 2> ends{};
+    ASSERT_EQ(pipe(ends.data()), 0);
+    const int readEnd = ends[0];
+    const int writeEnd = ends[1];
+    ASSERT_EQ(fcntl(writeEnd, F_GETFL) & O_NONBLOCK, 0);
+    const PipeProgram program{{ZORKAT_APP_PATH}, {}, "C", "."};
+    const auto status = exitStatusWithin(
+        program,
+        [readEnd, writeEnd] {
+            const pid_t target = getpid();  // the program, once the exec is done
+            if (fork() == 0) {
+                // The signal comes once the program has taken the terminal, its handlers set up.
+                close(writeEnd);
+                constexpr std::string_view takeOver = "\x1b[?1049h";
+                std::array<char, 4096> seen{};
+                std::size_t length = 0;
+                while (std::string_view(seen.data(), length).find(takeOver) == std::string_view::npos) {
+                    if (length == seen.size()) _exit(1);
+                    const ssize_t n = read(readEnd, seen.data() + length, seen.size() - length);
+                    if (n <= 0) _exit(1);
+                    length += static_cast<std::size_t>(n);
+                }
+                kill(target, SIGUSR1);
+                _exit(0);
+            }
+            dup2(writeEnd, 1);
+        },
+        std::chrono::seconds{10});
+    EXPECT_EQ(status, std::optional<int>{128 + SIGUSR1});
+    EXPECT_EQ(fcntl(writeEnd, F_GETFL) & O_NONBLOCK, 0) << "the output was left non-blocking";
+    close(readEnd);
+    close(writeEnd);
+}
+
 // Too small a stack overflows at once; the crash handler runs on a stack of its own and still
 // gives the terminal back.
 TEST(StarterConditions, AStackOverflowGivesTheTerminalBack) {
     for (const char* kilobytes : {"32", "48"}) {
         SCOPED_TRACE(std::string(kilobytes) + " KB of stack");
         PtyProcess pty(startedAfter(std::string("ulimit -s ") + kilobytes));
-        // Typed once the program has the terminal: before, the quit key would end the shell.
+        // Typed once the program has the terminal. It may have crashed and given the terminal back
+        // by then, so nothing typed is one of the terminal's signal keys: in its own mode again the
+        // terminal would take the quit key as SIGQUIT and throw away the output not yet read, the
+        // give-back with it. A signal ends the program, should it have enough stack after all.
         if (pty.pumpUntil([&] { return pty.output().find("\x1b[?1049h") != std::string::npos; })) {
             pty.type("x \rabc\r");
-            pty.type("\x1c");  // ends it, should it have enough stack after all
+            pty.signal(SIGTERM);
         }
         const std::optional<int> status = pty.waitForExit();
         ASSERT_TRUE(status);
