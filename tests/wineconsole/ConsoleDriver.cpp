@@ -317,26 +317,8 @@ private:
         return status == wanted;
     }
 
-    // One key press and its release, as the console delivers them from a keyboard.
-    bool press(WORD virtualKey, WORD scanCode, wchar_t character, DWORD controls = 0) {
-        std::array<INPUT_RECORD, 2> records{};
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            records[i].EventType = KEY_EVENT;
-            KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
-            key.bKeyDown = i == 0 ? TRUE : FALSE;
-            key.wRepeatCount = 1;
-            key.wVirtualKeyCode = virtualKey;
-            key.wVirtualScanCode = scanCode;
-            key.uChar.UnicodeChar = character;
-            key.dwControlKeyState = controls;
-        }
-        DWORD written = 0;
-        return WriteConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &written) != 0 &&
-               written == records.size();
-    }
-
-    // One record alone: a modifier going down or up.
-    bool pressOnly(WORD virtualKey, WORD scanCode, wchar_t character, DWORD controls, bool down) {
+    // One key record, going down or up.
+    static INPUT_RECORD keyRecord(WORD virtualKey, WORD scanCode, wchar_t character, DWORD controls, bool down) {
         INPUT_RECORD record{};
         record.EventType = KEY_EVENT;
         KEY_EVENT_RECORD& key = record.Event.KeyEvent;
@@ -346,6 +328,21 @@ private:
         key.wVirtualScanCode = scanCode;
         key.uChar.UnicodeChar = character;
         key.dwControlKeyState = controls;
+        return record;
+    }
+
+    // One key press and its release, as the console delivers them from a keyboard.
+    bool press(WORD virtualKey, WORD scanCode, wchar_t character, DWORD controls = 0) {
+        std::array<INPUT_RECORD, 2> records{keyRecord(virtualKey, scanCode, character, controls, true),
+                                            keyRecord(virtualKey, scanCode, character, controls, false)};
+        DWORD written = 0;
+        return WriteConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &written) != 0 &&
+               written == records.size();
+    }
+
+    // One record alone: a modifier going down or up.
+    bool pressOnly(WORD virtualKey, WORD scanCode, wchar_t character, DWORD controls, bool down) {
+        INPUT_RECORD record = keyRecord(virtualKey, scanCode, character, controls, down);
         DWORD written = 0;
         return WriteConsoleInputW(input_, &record, 1, &written) != 0 && written == 1;
     }
