@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "CharsetProbe.h"
+#include "PatientWrite.h"
 #include "ReadyWait.h"
 #include "TerminalModes.h"
 #include "TerminalTraits.h"
@@ -47,18 +48,17 @@ TerminalSize sizeOf(int fd, bool isTerminal) {
     return {};
 }
 
-GiveBackPlan giveBackPlanFor(int inputFd, const std::optional<termios>& mode, int outputFd, int originalOutputFd) {
+// What a signal that ends the program gives back: the input's mode, the give-back bytes, and the
+// output's flags as the orderly end sets them back (NonBlockingOutput's own record).
+GiveBackPlan giveBackPlanFor(int inputFd, const std::optional<termios>& mode, const NonBlockingOutput& output) {
     GiveBackPlan plan;
     plan.inputFd = inputFd;
     plan.inputMode = mode;
-    plan.outputFd = outputFd;
+    plan.outputFd = output.fd();
     plan.bytes = giveBackWithPasteMarks;
-    if (outputFd == originalOutputFd) {  // the output's own description was set non-blocking
-        const int flags = fcntl(outputFd, F_GETFL);
-        if (flags != -1) {
-            plan.flagsFd = outputFd;
-            plan.flags = flags & ~O_NONBLOCK;
-        }
+    if (auto restore = output.flagsToRestore()) {
+        plan.flagsFd = restore->fd;
+        plan.flags = restore->flags;
     }
     return plan;
 }
@@ -88,7 +88,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, CharsetRule rule)
       output_(outputFd),
       core_(keyOptionsFor(charset_, locale_, originalInputMode_), breakRequest()),
       renderer_(renderStyleFor(charset_, locale_), sizeOf(outputFd, outputIsTerminal_)),
-      signals_(giveBackPlanFor(inputFd, originalInputMode_, output_.fd(), outputFd), breakRequest()) {
+      signals_(giveBackPlanFor(inputFd, originalInputMode_, output_), breakRequest()) {
     core_.setWindow(renderer_.window());
     takeTerminal();
     if (rule == CharsetRule::askTerminal && inputIsTerminal_ && outputIsTerminal_) askTerminalCharset();
@@ -109,7 +109,7 @@ void TerminalSession::finish(int exitStatus, std::string_view lastWords) {
 }
 
 void TerminalSession::close() {
-    if (!open_) return;
+    if (signals_.terminalGivenBack()) return;
     // The last frame goes out first ("^C" after a break), unless it is blank (giving the terminal
     // back erases the screen anyway) or the terminal has not taken the output before it: then it
     // gives way to the give-back.
@@ -119,7 +119,6 @@ void TerminalSession::close() {
         paint(*blinkShown);
     }
     giveTerminalBack();
-    open_ = false;
 }
 
 std::string TerminalSession::forNormalScreen(std::string_view text) const {
@@ -218,7 +217,7 @@ void TerminalSession::bell() {
 }
 
 void TerminalSession::paint(bool blinkShown) {
-    if (open_) send(renderer_.render(core_.frame(), core_.cursor(), blinkShown));
+    if (!signals_.terminalGivenBack()) send(renderer_.render(core_.frame(), core_.cursor(), blinkShown));
 }
 
 void TerminalSession::ringBell() { send("\a"); }
@@ -324,16 +323,21 @@ void TerminalSession::send(std::string_view bytes) {
     flushBacklog();
 }
 
-void TerminalSession::flushBacklog() {
-    std::size_t sent = 0;
-    while (sent < backlog_.size() && !outputBroken_) {
-        const ssize_t n = ::write(output_.fd(), backlog_.data() + sent, backlog_.size() - sent);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-            lastOutputProgress_ = Clock::now();
-        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-            break;  // the terminal does not read now: the rest waits
-        } else if (n < 0 && errno != EINTR) {
+void TerminalSession::flushBacklog() { writeBacklog(std::chrono::milliseconds{0}); }
+
+void TerminalSession::sendAllWithPatience() {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastOutputProgress_);
+    writeBacklog(std::max(EdgeCore::outputPatience - waited, std::chrono::milliseconds{0}));
+    backlog_.clear();  // a terminal that takes nothing: given up
+    core_.setOutputWaiting(false);
+}
+
+void TerminalSession::writeBacklog(std::chrono::milliseconds patience) {
+    if (!backlog_.empty() && !outputBroken_) {
+        const PatientWriteResult result = writeWhileTaken(output_.fd(), backlog_.data(), backlog_.size(), patience);
+        if (result.sent > 0) lastOutputProgress_ = Clock::now();
+        backlog_.erase(0, result.sent);
+        if (result.broken) {
             // Nobody reads any more (EPIPE, EIO after a hang-up): the keys already typed are used,
             // then the program ends as on a hang-up.
             outputBroken_ = true;
@@ -341,22 +345,7 @@ void TerminalSession::flushBacklog() {
             hangUp();
         }
     }
-    backlog_.erase(0, std::min(sent, backlog_.size()));
     core_.setOutputWaiting(!backlog_.empty());
-}
-
-void TerminalSession::sendAllWithPatience() {
-    for (;;) {
-        flushBacklog();
-        if (backlog_.empty()) return;
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(lastOutputProgress_ + giveUpAfter - Clock::now());
-        if (left <= std::chrono::milliseconds{0}) break;
-        std::array<Watch, 1> room{{{output_.fd(), true}}};
-        if (!waitUntilReady(room, left)) break;
-    }
-    backlog_.clear();  // a terminal that takes nothing: given up
-    core_.setOutputWaiting(false);
 }
 
 }  // namespace zorkat::terminal

@@ -22,9 +22,6 @@ namespace zorkat::terminal {
 class TerminalSession final : public KeySource, public Display, private EdgePort {
 public:
     using Clock = std::chrono::steady_clock;
-    // A terminal that has taken no byte for this long is given up: the give-back and the last
-    // words are dropped rather than holding the program. A slow one that keeps reading is waited for.
-    static constexpr std::chrono::milliseconds giveUpAfter = EdgeCore::outputPatience;
 
     // Where the character set of glyphs sent and text typed comes from. askTerminal: a terminal is
     // asked whether it decodes UTF-8 before the first picture; with no answer in time, or on pipes,
@@ -82,8 +79,11 @@ private:
     // key wait hands it on as room comes, so a terminal that stops reading never holds the program.
     void send(std::string_view bytes);
     void flushBacklog();
-    // Waits until the backlog is gone, or until the terminal has taken nothing for giveUpAfter.
+    // Waits until the backlog is gone, or until the terminal has taken nothing for
+    // EdgeCore::outputPatience; then drops what is left.
     void sendAllWithPatience();
+    // Writes what the terminal takes, waiting up to `patience` for it to take more.
+    void writeBacklog(std::chrono::milliseconds patience);
 
     int inputFd_;
     int outputFd_;
@@ -99,7 +99,6 @@ private:
     std::vector<SignalEvent> pendingEvents_;  // taken during a stop, handled by the key wait
     std::string backlog_;
     Clock::time_point lastOutputProgress_{};
-    bool open_ = true;
     bool inputEnded_ = false;
     bool outputBroken_ = false;
     bool tookOverBefore_ = false;
