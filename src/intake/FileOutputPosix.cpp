@@ -12,6 +12,7 @@
 
 #include "FileErrorsPosix.h"
 #include "FileOutput.h"
+#include "LockPatience.h"
 #include "ProgramStop.h"
 
 namespace zorkat {
@@ -42,14 +43,6 @@ std::uint8_t fileErrorNumber(int platformError) {
 }
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// A writer of this program holds a file's lock for the few milliseconds its lines take. Whoever
-// holds it longer is not such a writer, and is not allowed to keep the program (and a break or
-// hang-up) waiting: after this long the file is written without the lock.
-constexpr auto lockPatience = 2s;
-constexpr auto lockRetryInterval = 10ms;
 
 std::uint8_t lastError() { return fileErrorNumber(errno); }
 

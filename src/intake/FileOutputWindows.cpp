@@ -8,6 +8,7 @@
 
 #include "FileErrorsWindows.h"
 #include "FileOutput.h"
+#include "LockPatience.h"
 #include "ProgramStop.h"
 
 namespace zorkat {
@@ -42,13 +43,6 @@ std::uint8_t windowsFileErrorNumber(std::uint32_t windowsError) {
 }
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// As on POSIX: a writer of this program holds the lock for milliseconds; a longer holder is not one
-// of them and may not keep the program waiting.
-constexpr auto lockPatience = 2s;
-constexpr auto lockRetryInterval = 10ms;
 
 std::uint8_t lastError() { return windowsFileErrorNumber(GetLastError()); }
 

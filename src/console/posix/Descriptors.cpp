@@ -47,6 +47,11 @@ NonBlockingOutput::NonBlockingOutput(int fd) : original_(fd), fd_(fd) {
 
 NonBlockingOutput::~NonBlockingOutput() { close(); }
 
+std::optional<NonBlockingOutput::FlagsToRestore> NonBlockingOutput::flagsToRestore() const {
+    if (originalFlags_ == -1) return std::nullopt;
+    return FlagsToRestore{original_, originalFlags_};
+}
+
 void NonBlockingOutput::close() {
     if (ownDescription_) {
         ::close(fd_);

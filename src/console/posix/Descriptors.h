@@ -1,5 +1,6 @@
 #pragma once
 // Descriptor housekeeping for the terminal edge.
+#include <optional>
 
 namespace zorkat::terminal {
 
@@ -21,6 +22,14 @@ public:
     NonBlockingOutput& operator=(const NonBlockingOutput&) = delete;
 
     [[nodiscard]] int fd() const { return fd_; }
+    // What close() sets back: the file status flags of the descriptor it was made from, when it
+    // made that description non-blocking. Empty for a terminal opened again, and for an output
+    // that came non-blocking (it is left so). A signal's give-back does the same from this record.
+    struct FlagsToRestore {
+        int fd;
+        int flags;
+    };
+    [[nodiscard]] std::optional<FlagsToRestore> flagsToRestore() const;
     // Gives the descriptor back as it was found. Safe to call more than once.
     void close();
 

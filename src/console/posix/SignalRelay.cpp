@@ -1,9 +1,7 @@
 #include "SignalRelay.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
-#include <ctime>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -11,6 +9,8 @@
 #include <stdexcept>
 
 #include "Descriptors.h"
+#include "EdgeCore.h"
+#include "PatientWrite.h"
 
 namespace zorkat::terminal {
 
@@ -23,7 +23,7 @@ GiveBackPlan giveBack;
 std::array<char, 64> giveBackBytes{};
 std::size_t giveBackLength = 0;
 std::atomic<BreakRequest*> breakTarget{nullptr};
-std::atomic<bool> terminalGivenBack{false};
+std::atomic<bool> terminalReturned{false};  // the one record of whether the terminal is the program's
 std::atomic<int> endingStatus{-1};
 static_assert(std::atomic<BreakRequest*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
@@ -65,43 +65,12 @@ void notify(SignalEvent event) {
     errno = savedErrno;
 }
 
-long millisecondsSince(const timespec& start) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
-}
-
-// Writes all of `bytes` to the non-blocking output, waiting for room while the terminal still takes
-// bytes: output the program queued may fill it at the moment of a crash. A terminal that takes
-// nothing for giveUpAfterMs is given up. Only async-signal-safe calls.
-void writeAllWhileTaken(int fd, const char* bytes, std::size_t length) {
-    constexpr long giveUpAfterMs = 2000;
-    timespec lastProgress{};
-    clock_gettime(CLOCK_MONOTONIC, &lastProgress);
-    while (length > 0) {
-        const ssize_t n = write(fd, bytes, length);
-        if (n > 0) {
-            bytes += n;
-            length -= static_cast<std::size_t>(n);
-            clock_gettime(CLOCK_MONOTONIC, &lastProgress);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
-        const long waited = millisecondsSince(lastProgress);
-        if (waited >= giveUpAfterMs) return;
-        pollfd room{fd, POLLOUT, 0};
-        if (poll(&room, 1, static_cast<int>(giveUpAfterMs - waited)) < 0 || (room.revents & POLLNVAL) != 0) {
-            const timespec pause{0, 10'000'000};  // where poll() cannot watch a terminal (macOS)
-            nanosleep(&pause, nullptr);
-        }
-    }
-}
-
 void giveTerminalBackNow() {
-    if (terminalGivenBack.exchange(true)) return;
+    if (terminalReturned.exchange(true)) return;
     const int savedErrno = errno;
-    writeAllWhileTaken(giveBack.outputFd, giveBackBytes.data(), giveBackLength);
+    // Output the program queued may fill the terminal at the moment of a crash: the give-back waits
+    // for room as long as the terminal takes bytes.
+    writeWhileTaken(giveBack.outputFd, giveBackBytes.data(), giveBackLength, EdgeCore::outputPatience);
     errno = savedErrno;
     if (giveBack.inputMode) tcsetattr(giveBack.inputFd, TCSANOW, &*giveBack.inputMode);
     if (giveBack.flagsFd >= 0) fcntl(giveBack.flagsFd, F_SETFL, giveBack.flags);
@@ -233,7 +202,7 @@ SignalRelay::SignalRelay(const GiveBackPlan& plan, BreakRequest& breaks) {
     std::copy_n(plan.bytes.begin(), giveBackLength, giveBackBytes.begin());
     giveBack.bytes = {};
     breakTarget.store(&breaks);
-    terminalGivenBack.store(false);
+    terminalReturned.store(false);
     endingStatus.store(-1);
 
     handledCount = 0;
@@ -291,7 +260,9 @@ void SignalRelay::stopProcess() {
     sigaction(SIGTSTP, &ours, nullptr);
 }
 
-void SignalRelay::setTerminalGivenBack(bool givenBack) { terminalGivenBack.store(givenBack); }
+void SignalRelay::setTerminalGivenBack(bool givenBack) { terminalReturned.store(givenBack); }
+
+bool SignalRelay::terminalGivenBack() const { return terminalReturned.load(); }
 
 void SignalRelay::ending(int exitStatus) { endingStatus.store(exitStatus < 0 ? 255 : exitStatus & 0xFF); }
 

@@ -46,6 +46,9 @@ public:
     void stopProcess();
     // The terminal was given back (or taken again): what a fatal signal has to do changes.
     void setTerminalGivenBack(bool givenBack);
+    // Whether the terminal is given back now, by the program or by a handler: the one record of
+    // whether it is the program's.
+    [[nodiscard]] bool terminalGivenBack() const;
     // The program has decided how it ends: from now on a signal from outside ends it at once with
     // `exitStatus` (after giving the terminal back if need be) instead of changing the status. The
     // handlers stay in place until the process exits.

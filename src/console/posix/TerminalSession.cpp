@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "CharsetProbe.h"
+#include "PatientWrite.h"
 #include "ReadyWait.h"
 #include "TerminalModes.h"
 #include "TerminalTraits.h"
@@ -47,18 +48,17 @@ TerminalSize sizeOf(int fd, bool isTerminal) {
     return {};
 }
 
-GiveBackPlan giveBackPlanFor(int inputFd, const std::optional<termios>& mode, int outputFd, int originalOutputFd) {
+// What a signal that ends the program gives back: the input's mode, the give-back bytes, and the
+// output's flags as the orderly end sets them back (NonBlockingOutput's own record).
+GiveBackPlan giveBackPlanFor(int inputFd, const std::optional<termios>& mode, const NonBlockingOutput& output) {
     GiveBackPlan plan;
     plan.inputFd = inputFd;
     plan.inputMode = mode;
-    plan.outputFd = outputFd;
+    plan.outputFd = output.fd();
     plan.bytes = giveBackWithPasteMarks;
-    if (outputFd == originalOutputFd) {  // the output's own description was set non-blocking
-        const int flags = fcntl(outputFd, F_GETFL);
-        if (flags != -1) {
-            plan.flagsFd = outputFd;
-            plan.flags = flags & ~O_NONBLOCK;
-        }
+    if (auto restore = output.flagsToRestore()) {
+        plan.flagsFd = restore->fd;
+        plan.flags = restore->flags;
     }
     return plan;
 }
@@ -78,7 +78,8 @@ Charset charsetBy(TerminalSession::CharsetRule rule, const LocaleCharset& locale
 }  // namespace
 
 TerminalSession::TerminalSession(int inputFd, int outputFd, CharsetRule rule)
-    : inputFd_(withStandardDescriptorsReserved(inputFd)),
+    : EdgeConsole(KeyDecoderOptions{}),
+      inputFd_(withStandardDescriptorsReserved(inputFd)),
       outputFd_(outputFd),
       inputIsTerminal_(isatty(inputFd) == 1),
       outputIsTerminal_(isatty(outputFd) == 1),
@@ -86,21 +87,19 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, CharsetRule rule)
       locale_(charsetOfLocale()),
       charset_(charsetBy(rule, locale_)),
       output_(outputFd),
-      core_(keyOptionsFor(charset_, locale_, originalInputMode_), breakRequest()),
       renderer_(renderStyleFor(charset_, locale_), sizeOf(outputFd, outputIsTerminal_)),
-      signals_(giveBackPlanFor(inputFd, originalInputMode_, output_.fd(), outputFd), breakRequest()) {
-    core_.setWindow(renderer_.window());
+      signals_(giveBackPlanFor(inputFd, originalInputMode_, output_), breakRequest()) {
+    core().setKeyOptions(keyOptionsFor(charset_, locale_, originalInputMode_));
+    core().setWindow(renderer_.window());
     takeTerminal();
     if (rule == CharsetRule::askTerminal && inputIsTerminal_ && outputIsTerminal_) askTerminalCharset();
 }
 
-TerminalSession::~TerminalSession() { close(); }
+TerminalSession::~TerminalSession() { close(); }  // here: the base cannot reach the edge's half
 
-void TerminalSession::setIdleTimeout(std::chrono::seconds timeout) { core_.setIdleTimeout(timeout, Clock::now()); }
+void TerminalSession::endingWith(int exitStatus) { signals_.ending(exitStatus); }
 
-void TerminalSession::finish(int exitStatus, std::string_view lastWords) {
-    signals_.ending(exitStatus);
-    close();
+void TerminalSession::writeLastWords(std::string_view lastWords) {
     if (!lastWords.empty()) {
         send(forNormalScreen(lastWords));
         sendAllWithPatience();
@@ -108,19 +107,7 @@ void TerminalSession::finish(int exitStatus, std::string_view lastWords) {
     output_.close();
 }
 
-void TerminalSession::close() {
-    if (!open_) return;
-    // The last frame goes out first ("^C" after a break), unless it is blank (giving the terminal
-    // back erases the screen anyway) or the terminal has not taken the output before it: then it
-    // gives way to the give-back.
-    if (!backlog_.empty()) {
-        backlog_.clear();
-    } else if (auto blinkShown = core_.takeLastPaint(Clock::now())) {
-        paint(*blinkShown);
-    }
-    giveTerminalBack();
-    open_ = false;
-}
+bool TerminalSession::screenHeld() const { return !signals_.terminalGivenBack(); }
 
 std::string TerminalSession::forNormalScreen(std::string_view text) const {
     termios mode{};
@@ -148,7 +135,7 @@ void TerminalSession::takeTerminal() {
     tookOverBefore_ = true;
     signals_.setTerminalGivenBack(false);
     renderer_.forgetScreen();
-    core_.screenForgotten();
+    core().screenForgotten();
     send(takeOverWithPasteMarks);
 }
 
@@ -171,8 +158,8 @@ void TerminalSession::askTerminalCharset() {
     if (auto answer = probe.charset()) useCharset(*answer);
     // No answer yet (a slow link): the locale's choice holds for now, and a later answer still
     // decides (charsetAnswered).
-    if (!probe.answered()) core_.awaitCharsetAnswer(Clock::now() + CharsetProbe::latePatience);
-    if (!probe.typedMeanwhile().empty()) core_.receive(probe.typedMeanwhile(), Clock::now());
+    if (!probe.answered()) core().awaitCharsetAnswer(Clock::now() + CharsetProbe::latePatience);
+    if (!probe.typedMeanwhile().empty()) core().receive(probe.typedMeanwhile(), Clock::now());
 }
 
 void TerminalSession::charsetAnswered(Charset charset) {
@@ -188,37 +175,24 @@ void TerminalSession::useCharset(Charset charset) {
     if (charset == Charset::cp437 && locale_.charset == Charset::singleByte) charset = Charset::singleByte;
     if (charset == charset_) return;
     charset_ = charset;
-    core_.setKeyOptions(keyOptionsFor(charset_, locale_, originalInputMode_));
+    core().setKeyOptions(keyOptionsFor(charset_, locale_, originalInputMode_));
     renderer_ = FrameRenderer(renderStyleFor(charset_, locale_), sizeOf(outputFd_, outputIsTerminal_));
-    core_.screenForgotten();  // a picture already shown is painted again in the new glyphs
+    core().screenForgotten();  // a picture already shown is painted again in the new glyphs
 }
 
-void TerminalSession::giveTerminalBack() {
+void TerminalSession::giveScreenBack() {
     send(giveBackWithPasteMarks);
     sendAllWithPatience();
     if (originalInputMode_) tcsetattr(inputFd_, TCSANOW, &*originalInputMode_);
     signals_.setTerminalGivenBack(true);
 }
 
-std::optional<Key> TerminalSession::waitForKey() { return core_.waitForKey(*this); }
-
-void TerminalSession::discardQueuedKeys() {
-    core_.discardQueuedKeys();
+void TerminalSession::dropQueuedInput() {
     if (inputIsTerminal_) tcflush(inputFd_, TCIFLUSH);
 }
 
-void TerminalSession::present(const ScreenImage& cells, Cursor cursor) {
-    core_.present(cells, cursor);  // sent before the next wait for a key
-}
-
-void TerminalSession::bell() {
-    // What was written before the bell shows first.
-    if (auto blinkShown = core_.takeUnsentPaint(Clock::now())) paint(*blinkShown);
-    ringBell();
-}
-
 void TerminalSession::paint(bool blinkShown) {
-    if (open_) send(renderer_.render(core_.frame(), core_.cursor(), blinkShown));
+    if (!signals_.terminalGivenBack()) send(renderer_.render(core().frame(), core().cursor(), blinkShown));
 }
 
 void TerminalSession::ringBell() { send("\a"); }
@@ -235,7 +209,7 @@ void TerminalSession::waitFor(std::optional<Clock::time_point> wakeAt) {
     const bool waited = pendingEvents_.empty() ? waitUntilReady(watches, timeout) : true;
     if (!waited) {  // nothing left to wait on without spinning
         inputEnded_ = true;
-        core_.hangUp();
+        core().hangUp();
     }
     // Input first: handling a hang-up takes whatever is left without waiting, after which a
     // stale readiness would block.
@@ -247,7 +221,7 @@ void TerminalSession::waitFor(std::optional<Clock::time_point> wakeAt) {
 void TerminalSession::readInput() {
     std::array<std::uint8_t, 4096> buffer{};
     const std::span<const std::uint8_t> typed = readTyped(buffer);
-    if (!typed.empty()) core_.receive(typed, Clock::now());
+    if (!typed.empty()) core().receive(typed, Clock::now());
 }
 
 std::span<const std::uint8_t> TerminalSession::readTyped(std::span<std::uint8_t> buffer) {
@@ -261,7 +235,7 @@ std::span<const std::uint8_t> TerminalSession::readTyped(std::span<std::uint8_t>
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         inputEnded_ = true;  // end of file, or EIO once the terminal has hung up
-        core_.hangUp();
+        core().hangUp();
     }
     return {};
 }
@@ -273,7 +247,7 @@ void TerminalSession::hangUp() {
         if (!waitUntilReady(input, std::chrono::milliseconds{0}) || !input[0].ready) break;
         readInput();
     }
-    core_.hangUp();
+    core().hangUp();
 }
 
 void TerminalSession::handleSignalEvents() {
@@ -295,13 +269,13 @@ void TerminalSession::handleSignalEvents() {
 
 void TerminalSession::resized() {
     renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
-    core_.setWindow(renderer_.window());
-    core_.screenResized(Clock::now());
+    core().setWindow(renderer_.window());
+    core().screenResized(Clock::now());
 }
 
 void TerminalSession::suspend() {
     backlog_.clear();  // a frame the terminal has not taken gives way; the whole screen comes back
-    giveTerminalBack();
+    giveScreenBack();
     signals_.stopProcess();
     // Back here once continued, or at once where no shell can continue us (an orphaned process
     // group is not stopped). The continuation's own event is this resume: it is not done twice.
@@ -313,7 +287,7 @@ void TerminalSession::suspend() {
 
 void TerminalSession::resume() {
     renderer_.resize(sizeOf(outputFd_, outputIsTerminal_));
-    core_.setWindow(renderer_.window());
+    core().setWindow(renderer_.window());
     takeTerminal();
 }
 
@@ -324,16 +298,21 @@ void TerminalSession::send(std::string_view bytes) {
     flushBacklog();
 }
 
-void TerminalSession::flushBacklog() {
-    std::size_t sent = 0;
-    while (sent < backlog_.size() && !outputBroken_) {
-        const ssize_t n = ::write(output_.fd(), backlog_.data() + sent, backlog_.size() - sent);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-            lastOutputProgress_ = Clock::now();
-        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-            break;  // the terminal does not read now: the rest waits
-        } else if (n < 0 && errno != EINTR) {
+void TerminalSession::flushBacklog() { writeBacklog(std::chrono::milliseconds{0}); }
+
+void TerminalSession::sendAllWithPatience() {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastOutputProgress_);
+    writeBacklog(std::max(EdgeCore::outputPatience - waited, std::chrono::milliseconds{0}));
+    backlog_.clear();  // a terminal that takes nothing: given up
+    core().setOutputWaiting(false);
+}
+
+void TerminalSession::writeBacklog(std::chrono::milliseconds patience) {
+    if (!backlog_.empty() && !outputBroken_) {
+        const PatientWriteResult result = writeWhileTaken(output_.fd(), backlog_.data(), backlog_.size(), patience);
+        if (result.sent > 0) lastOutputProgress_ = Clock::now();
+        backlog_.erase(0, result.sent);
+        if (result.broken) {
             // Nobody reads any more (EPIPE, EIO after a hang-up): the keys already typed are used,
             // then the program ends as on a hang-up.
             outputBroken_ = true;
@@ -341,22 +320,7 @@ void TerminalSession::flushBacklog() {
             hangUp();
         }
     }
-    backlog_.erase(0, std::min(sent, backlog_.size()));
-    core_.setOutputWaiting(!backlog_.empty());
-}
-
-void TerminalSession::sendAllWithPatience() {
-    for (;;) {
-        flushBacklog();
-        if (backlog_.empty()) return;
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(lastOutputProgress_ + giveUpAfter - Clock::now());
-        if (left <= std::chrono::milliseconds{0}) break;
-        std::array<Watch, 1> room{{{output_.fd(), true}}};
-        if (!waitUntilReady(room, left)) break;
-    }
-    backlog_.clear();  // a terminal that takes nothing: given up
-    core_.setOutputWaiting(false);
+    core().setOutputWaiting(!backlog_.empty());
 }
 
 }  // namespace zorkat::terminal

@@ -10,21 +10,16 @@
 #include <vector>
 
 #include "Descriptors.h"
-#include "Display.h"
-#include "EdgeCore.h"
+#include "EdgeConsole.h"
 #include "FrameRenderer.h"
-#include "KeySource.h"
 #include "SignalRelay.h"
 #include "TerminalTraits.h"
 
 namespace zorkat::terminal {
 
-class TerminalSession final : public KeySource, public Display, private EdgePort {
+class TerminalSession final : public EdgeConsole {
 public:
     using Clock = std::chrono::steady_clock;
-    // A terminal that has taken no byte for this long is given up: the give-back and the last
-    // words are dropped rather than holding the program. A slow one that keeps reading is waited for.
-    static constexpr std::chrono::milliseconds giveUpAfter = EdgeCore::outputPatience;
 
     // Where the character set of glyphs sent and text typed comes from. askTerminal: a terminal is
     // asked whether it decodes UTF-8 before the first picture; with no answer in time, or on pipes,
@@ -37,34 +32,26 @@ public:
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
-    // Ends the wait for a key as a hang-up would after `timeout` without input; the bell rings
-    // IdleTimer::warning before.
-    void setIdleTimeout(std::chrono::seconds timeout);
-    // The program ends with `exitStatus`: gives the terminal back, then writes `lastWords` (lines
-    // ending CR LF, e.g. a runtime error's line) on the normal screen. From now on a signal ends
-    // the process at once with that status rather than another.
-    void finish(int exitStatus, std::string_view lastWords = {});
-    // Gives the terminal back; later frames are no longer shown. Safe to call more than once.
-    void close();
-
-    // The quit key and the break signals raise the break request, which ends the wait. The end of
-    // input, a hang-up and a vanished output raise it too, once the keys received before are used.
-    std::optional<Key> waitForKey() override;
-    void discardQueuedKeys() override;
-    void present(const ScreenImage& cells, Cursor cursor) override;
-    void bell() override;
+    // Here finish() writes the last words on the normal screen, and from then on a signal ends the
+    // process at once with the exit status rather than another. The quit key and the break signals
+    // raise the break request, which ends the wait for a key; the end of input, a hang-up and a
+    // vanished output raise it too, once the keys received before are used.
 
 private:
-    // The edge's half of the key wait (EdgePort).
+    // The edge's half (EdgePort, EdgeConsole).
     void paint(bool blinkShown) override;
     void ringBell() override;
     void waitFor(std::optional<Clock::time_point> wakeAt) override;
     void charsetAnswered(Charset charset) override;
+    [[nodiscard]] bool screenHeld() const override;
+    void giveScreenBack() override;
+    void endingWith(int exitStatus) override;
+    void writeLastWords(std::string_view lastWords) override;
+    void dropQueuedInput() override;
 
     void takeTerminal();
     void askTerminalCharset();
     void useCharset(Charset charset);
-    void giveTerminalBack();
     void handleSignalEvents();
     void suspend();
     void resume();  // takes the terminal again after a stop and repaints
@@ -82,8 +69,11 @@ private:
     // key wait hands it on as room comes, so a terminal that stops reading never holds the program.
     void send(std::string_view bytes);
     void flushBacklog();
-    // Waits until the backlog is gone, or until the terminal has taken nothing for giveUpAfter.
+    // Waits until the backlog is gone, or until the terminal has taken nothing for
+    // EdgeCore::outputPatience; then drops what is left.
     void sendAllWithPatience();
+    // Writes what the terminal takes, waiting up to `patience` for it to take more.
+    void writeBacklog(std::chrono::milliseconds patience);
 
     int inputFd_;
     int outputFd_;
@@ -93,13 +83,11 @@ private:
     LocaleCharset locale_;  // read at start-up: later the locale's files may be out of reach
     Charset charset_;
     NonBlockingOutput output_;
-    EdgeCore core_;
     FrameRenderer renderer_;
     SignalRelay signals_;
     std::vector<SignalEvent> pendingEvents_;  // taken during a stop, handled by the key wait
     std::string backlog_;
     Clock::time_point lastOutputProgress_{};
-    bool open_ = true;
     bool inputEnded_ = false;
     bool outputBroken_ = false;
     bool tookOverBefore_ = false;

@@ -34,14 +34,15 @@ KeyRecord fieldsOf(const KEY_EVENT_RECORD& record) {
 }  // namespace
 
 WindowsConsole::WindowsConsole(terminal::Charset streamCharset)
-    : input_(GetStdHandle(STD_INPUT_HANDLE)),
+    // The core takes keys from console key records and from the bytes of a pipe alike.
+    : EdgeConsole(pipeKeyOptions(streamCharset)),
+      input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
-      guard_(input_, output_, giveBackWithPasteMarks, breakRequest()),
-      core_(pipeKeyOptions(streamCharset), breakRequest()) {
+      guard_(input_, output_, giveBackWithPasteMarks, breakRequest()) {
     if (!guard_.inputIsConsole()) pipe_.emplace(input_);
     if (guard_.screenBuffer() != nullptr) {
         screen_.emplace(guard_.screenBuffer());
-        core_.setWindow(screen_->window());
+        core().setWindow(screen_->window());
     } else {
         // Whatever reads the stream sees an 80 x 25 terminal; the exact VGA palette in 24-bit
         // colour looks the same whatever colour scheme it has.
@@ -55,29 +56,18 @@ WindowsConsole::WindowsConsole(terminal::Charset streamCharset)
     }
 }
 
-WindowsConsole::~WindowsConsole() { close(); }
+WindowsConsole::~WindowsConsole() { close(); }  // here: the base cannot reach the edge's half
 
-void WindowsConsole::setIdleTimeout(std::chrono::seconds timeout) { core_.setIdleTimeout(timeout, Clock::now()); }
+void WindowsConsole::endingWith(int exitStatus) { guard_.ending(exitStatus); }
 
-void WindowsConsole::finish(int exitStatus, std::string_view lastWords) {
-    if (!open_) return;
-    guard_.ending(exitStatus);
-    close();
+void WindowsConsole::writeLastWords(std::string_view lastWords) {
     write(lastWords);
     if (stream_) stream_->sendAllWithPatience(terminal::EdgeCore::outputPatience);
     guard_.ended();
 }
 
-void WindowsConsole::close() {
-    if (!open_) return;
-    // The last frame goes out first ("^C" after a break), unless it is blank (giving the console
-    // back erases the screen anyway) or a pipe has not taken the output before it.
-    if (stream_ && stream_->waiting()) {
-        core_.takeLastPaint(Clock::now());
-    } else if (auto blinkShown = core_.takeLastPaint(Clock::now())) {
-        paint(*blinkShown);
-    }
-    if (stream_) {
+void WindowsConsole::giveScreenBack() {
+    if (stream_) {  // after whatever the pipe has not taken yet
         write(giveBackWithPasteMarks);
         stream_->sendAllWithPatience(terminal::EdgeCore::outputPatience);
     }
@@ -85,33 +75,20 @@ void WindowsConsole::close() {
     open_ = false;
 }
 
-std::optional<Key> WindowsConsole::waitForKey() { return core_.waitForKey(*this); }
-
-void WindowsConsole::discardQueuedKeys() {
+void WindowsConsole::dropQueuedInput() {
     // What the console has queued is read first, so that a window size change in it is not lost.
     if (guard_.inputIsConsole()) {
         DWORD queued = 0;
         if (GetNumberOfConsoleInputEvents(input_, &queued) != 0 && queued > 0) readConsoleRecords();
     }
-    core_.discardQueuedKeys();
-}
-
-void WindowsConsole::present(const ScreenImage& cells, Cursor cursor) {
-    core_.present(cells, cursor);  // sent before the next wait for a key, or at the end
-}
-
-void WindowsConsole::bell() {
-    // What was written before the bell shows first.
-    if (auto blinkShown = core_.takeUnsentPaint(Clock::now())) paint(*blinkShown);
-    ringBell();
 }
 
 void WindowsConsole::paint(bool blinkShown) {
     if (!open_ || outputBroken_) return;
     if (screen_) {
-        if (!screen_->paint(core_.frame(), core_.cursor(), blinkShown)) outputGone();
+        if (!screen_->paint(core().frame(), core().cursor(), blinkShown)) outputGone();
     } else {
-        write(sequences_->render(core_.frame(), core_.cursor(), blinkShown));
+        write(sequences_->render(core().frame(), core().cursor(), blinkShown));
     }
 }
 
@@ -138,7 +115,7 @@ void WindowsConsole::waitFor(std::optional<Clock::time_point> wakeAt) {
     const DWORD result = WaitForMultipleObjects(watched, handles.data(), FALSE, timeout);
     if (result == WAIT_FAILED) {  // nothing left to wait on without spinning
         inputEnded_ = true;
-        core_.hangUp();
+        core().hangUp();
     }
     if (inputWatched && result == WAIT_OBJECT_0 + 1) {
         if (pipe_) {
@@ -156,7 +133,7 @@ void WindowsConsole::readConsoleRecords() {
     DWORD count = 0;
     if (ReadConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &count) == 0) {
         inputEnded_ = true;
-        core_.hangUp();
+        core().hangUp();
         return;
     }
     bool resized = false;
@@ -168,7 +145,7 @@ void WindowsConsole::readConsoleRecords() {
         if (key.outcome == RecordKey::Outcome::breakKey) breakRequest().raise();
         if (key.outcome != RecordKey::Outcome::key) continue;
         for (WORD repeat = std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1); repeat > 0; --repeat) {
-            core_.receiveKey(key.key, Clock::now());
+            core().receiveKey(key.key, Clock::now());
         }
     }
     if (resized) resize();
@@ -177,18 +154,18 @@ void WindowsConsole::readConsoleRecords() {
 void WindowsConsole::readPipe() {
     bool ended = false;
     const std::vector<std::uint8_t> bytes = pipe_->take(ended);
-    if (!bytes.empty()) core_.receive(bytes, Clock::now());
+    if (!bytes.empty()) core().receive(bytes, Clock::now());
     if (ended) {
         inputEnded_ = true;
-        core_.hangUp();
+        core().hangUp();
     }
 }
 
 void WindowsConsole::resize() {
     if (!screen_) return;  // the window of a console that only gives the keys changes nothing
     screen_->refit();
-    core_.setWindow(screen_->window());
-    core_.screenForgotten();
+    core().setWindow(screen_->window());
+    core().screenForgotten();
 }
 
 void WindowsConsole::write(std::string_view bytes) {
@@ -212,14 +189,14 @@ void WindowsConsole::takeOutputState() {
     if (!stream_) return;
     if (stream_->broken() && !outputBroken_) outputGone();
     // While the pipe has not taken what went before, the frame presented last waits.
-    core_.setOutputWaiting(stream_->waiting());
+    core().setOutputWaiting(stream_->waiting());
 }
 
 void WindowsConsole::outputGone() {
     // The console or the pipe no longer takes output: the keys already typed are used, then the
     // program ends as on a hang-up.
     outputBroken_ = true;
-    core_.hangUp();
+    core().hangUp();
 }
 
 }  // namespace zorkat::windows

@@ -14,16 +14,14 @@
 
 #include "ConsoleGuard.h"
 #include "ConsoleScreen.h"
-#include "Display.h"
-#include "EdgeCore.h"
+#include "EdgeConsole.h"
 #include "FrameRenderer.h"
-#include "KeySource.h"
 #include "PipeReader.h"
 #include "PipeWriter.h"
 
 namespace zorkat::windows {
 
-class WindowsConsole final : public KeySource, public Display, private terminal::EdgePort {
+class WindowsConsole final : public terminal::EdgeConsole {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -34,30 +32,21 @@ public:
     WindowsConsole(const WindowsConsole&) = delete;
     WindowsConsole& operator=(const WindowsConsole&) = delete;
 
-    // Ends the wait for a key as a hang-up would after `timeout` without input; the bell rings
-    // IdleTimer::warning before.
-    void setIdleTimeout(std::chrono::seconds timeout);
-
-    // The program ends with `exitStatus`: gives the console back, then writes `lastWords` (lines
-    // ending CR LF, e.g. a runtime error's line) as they are; later frames are no longer shown. A
-    // pipe or file that takes nothing for EdgeCore::outputPatience is given up. From now on a
-    // control event ends the process at once with that status rather than another. Safe to call
-    // more than once.
-    void finish(int exitStatus, std::string_view lastWords = {});
-    // Gives the console back (the destructor's part of finish(), for an end without a status).
-    void close();
-
-    // Ctrl-Break, the close event and the end of input raise the break request, which ends the wait.
-    std::optional<Key> waitForKey() override;
-    void discardQueuedKeys() override;
-    void present(const ScreenImage& cells, Cursor cursor) override;
-    void bell() override;
+    // Here finish() writes the last words as they are; a pipe or file that takes nothing for
+    // EdgeCore::outputPatience is given up. From then on a control event ends the process at once
+    // with the exit status rather than another. Ctrl-Break, the close event and the end of input
+    // raise the break request, which ends the wait for a key.
 
 private:
-    // The edge's half of the key wait (EdgePort).
+    // The edge's half (EdgePort, EdgeConsole).
     void paint(bool blinkShown) override;
     void ringBell() override;
     void waitFor(std::optional<Clock::time_point> wakeAt) override;
+    [[nodiscard]] bool screenHeld() const override { return open_; }
+    void giveScreenBack() override;
+    void endingWith(int exitStatus) override;
+    void writeLastWords(std::string_view lastWords) override;
+    void dropQueuedInput() override;
 
     void readConsoleRecords();
     void readPipe();
@@ -70,7 +59,6 @@ private:
     void* input_;
     void* output_;
     ConsoleGuard guard_;
-    terminal::EdgeCore core_;  // keys from console key records and from the bytes of a pipe alike
     // Exactly one of the two: cells on a console, escape sequences to a pipe or a file.
     std::optional<ConsoleScreen> screen_;
     std::optional<terminal::FrameRenderer> sequences_;
