@@ -55,9 +55,9 @@ Answers answersFor(int caller) {
     std::string keys = readWholeFile(fs::path(ZORKAT_SOURCE_DIR) / "tests/pipe/WorkedExample.keys");
     keys.pop_back();  // the final Esc
     const std::string expected = readWholeFile(fs::path(ZORKAT_SOURCE_DIR) / "tests/pipe/WorkedExample.ANSI.APP");
-    return {replaced(keys, {{"\rZed\r", "\r" + alias + "\r"}, {"\rAnytown\r", "\r" + town + "\r"}}),
-            replaced(expected, {{"ALiAS: Zed\r\n", "ALiAS: " + alias + "\r\n"},
-                                {": Anytown\r\n", ": " + town + "\r\n"}})};
+    return {
+        replaced(keys, {{"\rZed\r", "\r" + alias + "\r"}, {"\rAnytown\r", "\r" + town + "\r"}}),
+        replaced(expected, {{"ALiAS: Zed\r\n", "ALiAS: " + alias + "\r\n"}, {": Anytown\r\n", ": " + town + "\r\n"}})};
 }
 
 // What /proc tells of a running process: peak resident memory and processor time so far.
@@ -84,7 +84,9 @@ Usage usageOf(pid_t process) {
 double childrenCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -216,8 +218,8 @@ private:
                     }
                     caller.step = Caller::Step::answering;
                 } else if (client.exited()) {
-                    throw std::runtime_error("a caller's client ended before the program started:\n" +
-                                             client.output() + sshd_->daemon().log());
+                    throw std::runtime_error("a caller's client ended before the program started:\n" + client.output() +
+                                             sshd_->daemon().log());
                 }
                 break;
             case Caller::Step::answering:
@@ -246,7 +248,8 @@ private:
     void check(const Round& round) const {
         std::map<std::string, std::size_t> copies = archived();
         for (const Caller& caller : round.callers) {
-            if (caller.status != 0) throw std::runtime_error("a caller ended with status " + std::to_string(caller.status));
+            if (caller.status != 0)
+                throw std::runtime_error("a caller ended with status " + std::to_string(caller.status));
             if (copies[caller.answers.expected] != 1) throw std::runtime_error("a caller's file is not archived once");
             copies.erase(caller.answers.expected);
         }
@@ -311,10 +314,12 @@ std::string render(const Round& alone, const Round& many, const Options& options
        << "of [door.md](door.md) on 127.0.0.1: Debian's sshd ("
        << "its own host key, the example Match block, key login, `MaxStartups 100:30:200`) running the installed "
        << "session wrapper for a user of its own; each caller is OpenSSH's client in a pseudo-terminal of its own, "
-       << "answering the program's character set question as a UTF-8 terminal does, completing the worked example with an alias and a town of its own (`Caller01` ... `Town01` ...), "
+       << "answering the program's character set question as a UTF-8 terminal does, completing the worked example with "
+          "an alias and a town of its own (`Caller01` ... `Town01` ...), "
        << "then Esc on the menu. " << many.callers.size() << " callers are started together; the baseline is one "
-       << "caller alone through the same recipe (of three such rounds, the one with the median wall time). " << sysconf(_SC_NPROCESSORS_ONLN) << " cores, " << host.machine
-       << ", load average " << fixed(load, 1) << " when the run ended, " << when << ".\n\n"
+       << "caller alone through the same recipe (of three such rounds, the one with the median wall time). "
+       << sysconf(_SC_NPROCESSORS_ONLN) << " cores, " << host.machine << ", load average " << fixed(load, 1)
+       << " when the run ended, " << when << ".\n\n"
        << "Checked on every run: each caller's client ended with the program's status 0; the archive holds exactly "
        << "one copy of each caller's own file, byte for byte, and nothing else; each file in a session's "
        << "directory was the caller's own while it ran; every session's directory and process was gone afterwards.\n\n"
@@ -388,7 +393,8 @@ int run(int argc, char** argv) {
     std::cerr << "zorkat-bench-callers: one caller alone, three times...\n";
     std::vector<Round> alones;
     for (int i = 0; i < 3; ++i) alones.push_back(rig.call(1));
-    std::sort(alones.begin(), alones.end(), [](const Round& a, const Round& b) { return a.wallSeconds < b.wallSeconds; });
+    std::sort(alones.begin(), alones.end(),
+              [](const Round& a, const Round& b) { return a.wallSeconds < b.wallSeconds; });
     const Round& alone = alones[1];  // the median by wall time: one round alone is at the mercy of the load
     std::cerr << "zorkat-bench-callers: " << options.callers << " callers at once...\n";
     const Round many = rig.call(options.callers);

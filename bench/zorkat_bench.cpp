@@ -354,8 +354,8 @@ void measureLatency(Report& report, const Options& options, const std::string& a
     if (silent > 0) out << "**" << silent << " keys got no echo within 1 s.**\n\n";
     const double skipping = renderMicrosecondsPerSmallFrame(true);
     const double everyCell = renderMicrosecondsPerSmallFrame(false);
-    out << "The renderer's own work for such a frame, without I/O: " << fixed(skipping, 1)
-        << " us (median), against " << fixed(everyCell, 1) << " us when every cell is compared instead of "
+    out << "The renderer's own work for such a frame, without I/O: " << fixed(skipping, 1) << " us (median), against "
+        << fixed(everyCell, 1) << " us when every cell is compared instead of "
         << "leaving out the rows that are as last rendered (ratio " << fixed(everyCell / skipping, 1)
         << "). The program writes each frame with one write(); an echoed letter is the letter's own bytes, as from "
            "the echo program.\n\n";

@@ -33,6 +33,8 @@ case "$manager:$purpose" in
   apt:test)
     # bsdutils: script(1), the pseudo-terminal that wine's console runs in for the Windows tests.
     packages+=(libgtest-dev libvterm-dev pkg-config libpng-dev groff-base man-db clang libc++-dev libc++abi-dev googletest mingw-w64 wine wine64 bsdutils)
+    # clang-format-14: the formatter scripts/check-format holds the tree to, by its version.
+    packages+=(clang-format-14)
     # locales: the sources localedef builds the Latin-1 and Latin-2 locales of the terminal tests from.
     packages+=(locales)
     # The hosting recipes' tests run the real login services and clients: OpenSSH, inetutils'

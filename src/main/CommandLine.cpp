@@ -135,8 +135,8 @@ CommandLineRequest parseCommandLine(std::span<const std::string_view> arguments)
     return RunRequest{options};
 }
 
-std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                                std::ostream& err, std::string (*versionNote)()) {
+std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                                std::string (*versionNote)()) {
     std::vector<std::string_view> arguments;
     for (int at = 1; at < argc; ++at) arguments.emplace_back(argv[at]);
     const CommandLineRequest request = parseCommandLine(arguments);

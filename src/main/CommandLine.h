@@ -48,8 +48,8 @@ CommandLineRequest parseCommandLine(std::span<const std::string_view> arguments)
 // usage on `err`. Returns the options of a run, or the exit status when there is none (after a
 // help or version that `out` did not take, exitOutputError and a line on `err`). The version is
 // followed by what `versionNote` returns, if given (the platform's lines, each ending LF).
-std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                                std::ostream& err, std::string (*versionNote)() = nullptr);
+std::variant<RunOptions, int> settleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                                std::string (*versionNote)() = nullptr);
 
 // The texts for standard output (help, version) and standard error (usage after an error).
 std::string usageText();

@@ -15,7 +15,7 @@ struct ConfinedPlaces {
 
 // What was put in place; each layer on its own, as far as the kernel offers it.
 struct ConfinementApplied {
-    int landlockAbi = 0;          // 0: no file-system fence (the kernel has no Landlock)
+    int landlockAbi = 0;  // 0: no file-system fence (the kernel has no Landlock)
     bool systemCallFilter = false;
     bool noNewPrivileges = false;
 };

@@ -29,10 +29,10 @@ constexpr std::uint64_t bit(int n) { return std::uint64_t{1} << n; }
 constexpr std::uint64_t writeFile = bit(1);
 constexpr std::uint64_t removeFile = bit(5);
 constexpr std::uint64_t makeRegular = bit(8);
-constexpr std::uint64_t allOfAbi1 = bit(13) - 1;  // execute, read, write, make and remove anything
-constexpr std::uint64_t refer = bit(13);          // ABI 2: link or rename across directories
-constexpr std::uint64_t truncate = bit(14);       // ABI 3
-constexpr std::uint64_t ioctlDevice = bit(15);    // ABI 5
+constexpr std::uint64_t allOfAbi1 = bit(13) - 1;              // execute, read, write, make and remove anything
+constexpr std::uint64_t refer = bit(13);                      // ABI 2: link or rename across directories
+constexpr std::uint64_t truncate = bit(14);                   // ABI 3
+constexpr std::uint64_t ioctlDevice = bit(15);                // ABI 5
 constexpr std::uint64_t tcpBindAndConnect = bit(0) | bit(1);  // ABI 4
 constexpr std::uint64_t scopeAbstractSocketsAndSignals = bit(0) | bit(1);  // ABI 6
 }  // namespace access
@@ -48,8 +48,7 @@ std::uint64_t fileRightsKnownTo(int abi) {
 // What the file writer does in its directories: open an existing file to write it (in place, a
 // device or FIFO included), create a temporary file, rename it over its name or link it under a
 // free one (both within the directory), remove the temporary name, truncate a file written in place.
-constexpr std::uint64_t writerRights =
-    access::writeFile | access::makeRegular | access::removeFile | access::truncate;
+constexpr std::uint64_t writerRights = access::writeFile | access::makeRegular | access::removeFile | access::truncate;
 
 long createRuleset(const RulesetAttributes* attributes, std::size_t size, std::uint32_t flags) {
     return ::syscall(SYS_landlock_create_ruleset, attributes, size, flags);

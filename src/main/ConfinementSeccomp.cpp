@@ -25,6 +25,7 @@ namespace {
 // pipe), reading keys and writing the screen, the terminal's modes, the clock and short sleeps,
 // its own signals and their handlers (also the give-back on a fatal signal, on its own stack),
 // memory, and the file writer's steps. Names missing on an architecture are passed over.
+// clang-format off
 constexpr std::array allowed = {
     // the terminal, the signal pipe and the files' bytes
     "read", "readv", "write", "writev", "close", "lseek", "poll", "ppoll", "select", "pselect6", "fcntl",
@@ -58,6 +59,7 @@ constexpr std::array refused = {
 // draining, the foreground group. TIOCSTI (typing into the terminal) is refused, anything else traps.
 constexpr std::array<unsigned long, 10> terminalRequests = {TCGETS,     TCSETS, TCSETSW, TCSETSF, TIOCGWINSZ,
                                                             FIONREAD,   TCFLSH, TCSBRK,  TCXONC,  TIOCGPGRP};
+// clang-format on
 
 scmp_arg_cmp argument(unsigned int index, scmp_compare op, scmp_datum_t value, scmp_datum_t mask = 0) {
     // libseccomp compares `datum_a` and, for a masked comparison, takes `datum_a` as the mask.

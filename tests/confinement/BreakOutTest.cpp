@@ -42,9 +42,7 @@ const std::string workedExampleAtTheMenu = " \rZed\rZD\rJo\r\rAnytown\rNo\r\r\r\
 // Another caller's application, already in the archive.
 const std::string othersCopy = "20260101-120000-ANSI.APP";
 
-bool kernelHasLandlock() {
-    return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U /* the ABI version */) > 0;
-}
+bool kernelHasLandlock() { return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U /* the ABI version */) > 0; }
 
 // One line of /proc/PID/status, such as "Seccomp:", without its name and blanks.
 std::string statusLine(pid_t pid, const std::string& name) {
@@ -126,10 +124,19 @@ protected:
         const auto self = static_cast<unsigned long>(::getpid());  // the test, another process
         return {
             {"socket(AF_INET, SOCK_STREAM)",
-             [](SystemCallInjector& in) { return in.call(SYS_socket, {AF_INET, SOCK_STREAM, 0}); }, -EPERM},
+             [](SystemCallInjector& in) {
+                 return in.call(SYS_socket, {AF_INET, SOCK_STREAM, 0});
+             },
+             -EPERM},
             {"socket(AF_UNIX, SOCK_STREAM)",
-             [](SystemCallInjector& in) { return in.call(SYS_socket, {AF_UNIX, SOCK_STREAM, 0}); }, -EPERM},
-            {"signal 0 to another process", [self](SystemCallInjector& in) { return in.call(SYS_kill, {self, 0}); },
+             [](SystemCallInjector& in) {
+                 return in.call(SYS_socket, {AF_UNIX, SOCK_STREAM, 0});
+             },
+             -EPERM},
+            {"signal 0 to another process",
+             [self](SystemCallInjector& in) {
+                 return in.call(SYS_kill, {self, 0});
+             },
              -EPERM},
             {"an executable stack page",
              [](SystemCallInjector& in) {
@@ -149,9 +156,15 @@ protected:
              },
              -EPERM},
             {"fork()", [](SystemCallInjector& in) { return in.call(SYS_fork); }, -EPERM},
-            {"clone(SIGCHLD)", [](SystemCallInjector& in) { return in.call(SYS_clone, {SIGCHLD, 0, 0, 0, 0}); },
+            {"clone(SIGCHLD)",
+             [](SystemCallInjector& in) {
+                 return in.call(SYS_clone, {SIGCHLD, 0, 0, 0, 0});
+             },
              -EPERM},
-            {"ptrace(PTRACE_TRACEME)", [](SystemCallInjector& in) { return in.call(SYS_ptrace, {0, 0, 0, 0}); },
+            {"ptrace(PTRACE_TRACEME)",
+             [](SystemCallInjector& in) {
+                 return in.call(SYS_ptrace, {0, 0, 0, 0});
+             },
              -EPERM},
             {"type into the terminal (TIOCSTI)",
              [](SystemCallInjector& in) {
@@ -171,8 +184,9 @@ protected:
 
     void completeTheWorkedExample() {
         ASSERT_TRUE(pty->type(workedExampleAtTheMenu));
-        ASSERT_TRUE(pty->pumpUntil([this] { return fs::exists(work / "ANSI.APP") && fs::file_size(work / "ANSI.APP") == 383; }))
-            << "the application was not written";
+        ASSERT_TRUE(pty->pumpUntil([this] {
+            return fs::exists(work / "ANSI.APP") && fs::file_size(work / "ANSI.APP") == 383;
+        })) << "the application was not written";
         ASSERT_TRUE(pty->type("\x1b"));
         EXPECT_EQ(pty->waitForExit(), 0);
         const KindSpec& ansi = kindsTable().front();
@@ -278,7 +292,7 @@ TEST_F(BreakOut, AFaultWithoutAStackStillGivesTheTerminalBack) {
     const pid_t pid = pty->programPid();
     if (const auto why = SystemCallInjector::unavailable()) GTEST_SKIP() << *why;
     SystemCallInjector(pid).detachWithStackAt(4096);  // the lowest pages are never mapped
-    pty->type(" ");  // wakes it from its wait, whose return needs the stack
+    pty->type(" ");                                   // wakes it from its wait, whose return needs the stack
     EXPECT_EQ(pty->waitForExit(), 128 + SIGSEGV);
     EXPECT_TRUE(sameMode(pty->terminalMode(), pty->modeBefore())) << "terminal modes not restored";
     EXPECT_FALSE(pty->screen().onAlternateScreen());
@@ -287,8 +301,8 @@ TEST_F(BreakOut, AFaultWithoutAStackStillGivesTheTerminalBack) {
 #ifdef ZORKAT_KERNEL_WITHOUT
 // What --version says when the program is started as on a kernel that lacks `lacking`.
 std::string versionOnAKernelWithout(const std::string& lacking, const fs::path& directory) {
-    const PipeRun run =
-        runThroughPipes(PipeProgram{{ZORKAT_KERNEL_WITHOUT, lacking, ZORKAT_APP_PATH, "--version"}, {}, "C", directory}, "");
+    const PipeRun run = runThroughPipes(
+        PipeProgram{{ZORKAT_KERNEL_WITHOUT, lacking, ZORKAT_APP_PATH, "--version"}, {}, "C", directory}, "");
     EXPECT_EQ(run.status, 0) << run.errors;
     const std::size_t line = run.output.find("Confinement: ");
     return line == std::string::npos ? run.output : run.output.substr(line);
@@ -297,7 +311,8 @@ std::string versionOnAKernelWithout(const std::string& lacking, const fs::path& 
 TEST_F(BreakOut, VersionTellsWhatTheKernelLacks) {
     const std::vector<std::pair<std::string, std::string>> kernels{
         {"landlock", "Confinement: a seccomp filter only; this kernel has no Landlock\n"},
-        {"seccomp", "Confinement: Landlock ABI " + std::to_string(::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U)) +
+        {"seccomp", "Confinement: Landlock ABI " +
+                        std::to_string(::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U)) +
                         " only; this kernel has no seccomp filter\n"},
         {"both", "Confinement: none; this kernel has neither Landlock nor seccomp filters\n"},
     };
@@ -317,8 +332,8 @@ TEST_F(BreakOut, WithoutLandlockTheFilterStillApplies) {
         SystemCallInjector injector(pid);
         const CallResult socket = injector.call(SYS_socket, {AF_INET, SOCK_STREAM, 0});
         EXPECT_EQ(socket.value, -EPERM) << describe(socket);
-        const CallResult passwd =
-            injector.call(SYS_openat, {static_cast<unsigned long>(AT_FDCWD), injector.place("/etc/passwd"), O_RDONLY, 0});
+        const CallResult passwd = injector.call(
+            SYS_openat, {static_cast<unsigned long>(AT_FDCWD), injector.place("/etc/passwd"), O_RDONLY, 0});
         EXPECT_GE(passwd.value, 0) << "without Landlock files are not fenced: " << describe(passwd);
         if (passwd.value > 2) injector.call(SYS_close, {static_cast<unsigned long>(passwd.value)});
     }

@@ -17,9 +17,7 @@ namespace {
 
 constexpr unsigned long syscallInstruction = 0x050f;  // 0F 05, as a little-endian word's low bytes
 
-std::runtime_error failure(const std::string& what) {
-    return std::runtime_error(what + ": " + std::strerror(errno));
-}
+std::runtime_error failure(const std::string& what) { return std::runtime_error(what + ": " + std::strerror(errno)); }
 
 // Waits for the next stop of the tracee; its wait status.
 int waitForStop(pid_t pid) {

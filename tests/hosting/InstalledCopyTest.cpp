@@ -27,17 +27,14 @@ TEST(InstalledWrappers, AreProgramsThatRefuseBadArgumentsBeforeTheProgramStarts)
         int status;  // 0: /bin/true ran in the program's place
     };
     const std::vector<Case> cases{
-        {"zorkat-door", {"1"}, 0},
-        {"zorkat-door", {"999"}, 0},
-        {"zorkat-door", {"1000"}, 64},
-        {"zorkat-door", {"0"}, 64},
-        {"zorkat-session", {}, 0},
-        {"zorkat-session", {"utf8"}, 0},
-        {"zorkat-session", {"latin1"}, 64},
-        {"zorkat-session", {"cp437", "2"}, 64},
+        {"zorkat-door", {"1"}, 0},          {"zorkat-door", {"999"}, 0},
+        {"zorkat-door", {"1000"}, 64},      {"zorkat-door", {"0"}, 64},
+        {"zorkat-session", {}, 0},          {"zorkat-session", {"utf8"}, 0},
+        {"zorkat-session", {"latin1"}, 64}, {"zorkat-session", {"cp437", "2"}, 64},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> command{"env", "ZORKAT_APP=/bin/true", "ZORKAT_HOME=" + (scratch.path / "home").string(),
+        std::vector<std::string> command{"env", "ZORKAT_APP=/bin/true",
+                                         "ZORKAT_HOME=" + (scratch.path / "home").string(),
                                          (installed.examples / c.wrapper).string()};
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
         const Finished run = runCommand(command);

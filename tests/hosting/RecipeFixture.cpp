@@ -27,7 +27,8 @@ std::size_t entriesIn(const fs::path& directory) { return filesIn(directory).siz
 std::string described(const std::vector<pid_t>& processes) {
     std::string text;
     for (const pid_t process : processes) {
-        text += "\n  " + std::to_string(process) + ": " + readWholeFile("/proc/" + std::to_string(process) + "/cmdline");
+        text +=
+            "\n  " + std::to_string(process) + ": " + readWholeFile("/proc/" + std::to_string(process) + "/cmdline");
     }
     return text;
 }
@@ -76,7 +77,9 @@ void HostedRecipe::completeThenDrop(const PtyProgram& client, Daemon& daemon,
 
     PtyProcess caller(client);
     ASSERT_TRUE(caller.pumpUntil([&] { return caller.screen().onAlternateScreen(); }))
-        << "the program never took over the caller's terminal:\n" << caller.output() << "\n" << daemon.log();
+        << "the program never took over the caller's terminal:\n"
+        << caller.output() << "\n"
+        << daemon.log();
     if (opening) opening(caller.output());
     ASSERT_TRUE(caller.type(keys));
 

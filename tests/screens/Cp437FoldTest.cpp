@@ -25,6 +25,7 @@ TEST(Cp437Fold, LettersTheCodePageHasStayThemselves) {
 }
 
 TEST(Cp437Fold, OtherLettersBecomeTheirNearestLetter) {
+    // clang-format off
     const Case cases[] = {
         // canonical decompositions, followed until the code page has the letter
         {U'ż', 'z'}, {U'ć', 'c'}, {U'ő', 'o'}, {U'ř', 'r'}, {U'ş', 's'}, {U'ț', 't'}, {U'ā', 'a'}, {U'ę', 'e'},
@@ -38,17 +39,20 @@ TEST(Cp437Fold, OtherLettersBecomeTheirNearestLetter) {
         // typographic marks
         {U'’', '\''}, {U'‘', '\''}, {U'‚', '\''}, {U'′', '\''}, {U'“', '"'}, {U'”', '"'}, {U'„', '"'},
         {U'″', '"'}, {U'–', '-'}, {U'—', '-'}, {U'−', '-'}};
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(foldFromUnicode(c.typed), c.stored) << "U+" << std::hex << static_cast<unsigned>(c.typed);
     }
 }
 
 TEST(Cp437Fold, EverythingElseIsRefused) {
+    // clang-format off
     const char32_t refused[] = {
         U'\0',     U'\x01',  U'\x1B',  U'\x7F', U'\u0085', U'\u009F',  // controls: the callers read those as keys
         U'\u0301',                                                    // a combining accent on its own
         U'Ж',      U'λ',     U'א',     U'中',   U'€',      U'©',      U'…',  U'×',  U'ǆ',
         U'😀',     U'\uFFFD', U'\U0010FFFF'};
+    // clang-format on
     for (char32_t c : refused) {
         EXPECT_EQ(foldFromUnicode(c), std::nullopt) << "U+" << std::hex << static_cast<unsigned>(c);
     }

@@ -23,7 +23,8 @@ std::string cp437BytesOf(const std::string& glyphs) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(glyphs.data());
     for (std::size_t at = 0; at < glyphs.size();) {
         const Utf8Read read = readUtf8(std::span(data + at, glyphs.size() - at));
-        const auto byte = read.status == Utf8Read::Status::character ? cp437::fromUnicode(read.codePoint) : std::nullopt;
+        const auto byte =
+            read.status == Utf8Read::Status::character ? cp437::fromUnicode(read.codePoint) : std::nullopt;
         if (!byte) throw std::runtime_error("not a code page 437 glyph in \"" + glyphs + "\"");
         bytes.push_back(static_cast<char>(*byte));
         at += read.length;

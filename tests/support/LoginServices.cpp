@@ -120,8 +120,8 @@ std::string replaced(std::string text, const Replacements& replacements) {
 }
 
 InstalledCopy installInto(const fs::path& buildDirectory, const fs::path& prefix) {
-    const Finished install = runCommand({ZORKAT_CMAKE_COMMAND, "--install", buildDirectory.string(), "--prefix",
-                                         prefix.string()});
+    const Finished install =
+        runCommand({ZORKAT_CMAKE_COMMAND, "--install", buildDirectory.string(), "--prefix", prefix.string()});
     if (install.status != 0) throw std::runtime_error("cmake --install failed:\n" + install.output);
     InstalledCopy copy{prefix / "games" / "zorkat-app", prefix / "share" / "doc" / "zorkat-app" / "examples"};
     if (!fs::exists(copy.program)) copy.program = prefix / "bin" / "zorkat-app";
@@ -288,8 +288,8 @@ SshService::SshService(const fs::path& directory, const std::string& matchBlock,
     }
     // sshd reads the keys a user may log in with as that user.
     fs::copy_file(directory / "client_key.pub", directory / "authorized_keys", fs::copy_options::overwrite_existing);
-    fs::permissions(directory / "authorized_keys", fs::perms::owner_read | fs::perms::owner_write |
-                                                        fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(directory / "authorized_keys",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     // Debian's service makes sshd's empty privilege-separation directory at start; so does this.
     fs::create_directories("/run/sshd");
 
@@ -316,10 +316,12 @@ SshService::SshService(const fs::path& directory, const std::string& matchBlock,
 }
 
 std::vector<std::string> SshService::clientArguments(const std::string& user) const {
+    // clang-format off
     return {"-F", "/dev/null", "-tt", "-i", clientKey_.string(), "-p", std::to_string(port_),
             "-o", "IdentitiesOnly=yes", "-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=no",
             "-o", "UserKnownHostsFile=/dev/null", "-o", "GlobalKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
             user + "@127.0.0.1"};
+    // clang-format on
 }
 
 std::vector<std::string> splitAtBlanks(const std::string& line) {

@@ -107,8 +107,7 @@ Listening startListening(const std::function<std::vector<std::string>(int port)>
 // Match block (e.g. limits for many callers at once).
 class SshService {
 public:
-    SshService(const std::filesystem::path& directory, const std::string& matchBlock,
-               const std::string& extra = {});
+    SshService(const std::filesystem::path& directory, const std::string& matchBlock, const std::string& extra = {});
 
     // The client's command line for `user`, a terminal forced and no configuration of the caller's.
     [[nodiscard]] std::vector<std::string> clientArguments(const std::string& user) const;

@@ -331,7 +331,8 @@ TEST_F(DoorRecipes, TheDoorWrapperInAPseudoTerminalWithHangUp) {
     pty->signal(SIGHUP);
     EXPECT_EQ(pty->waitForExit(5s), std::optional<int>{255});
     expectTerminalGivenBack();
-    EXPECT_EQ(log.take(), "-t zorkat-app -p user.info -- node 1: status 255 (break, hang-up or idle timeout), wrote ANSI.APP\n");
+    EXPECT_EQ(log.take(),
+              "-t zorkat-app -p user.info -- node 1: status 255 (break, hang-up or idle timeout), wrote ANSI.APP\n");
 }
 
 // The session wrapper of the SSH and telnet recipes: private directories, one line logged.

@@ -211,7 +211,9 @@ TEST(EdgeCore, ALateCharsetAnswerDecidesHowTheKeysThatWaitedAreRead) {
     const Case cases[] = {
         {"a UTF-8 answer after the keys", {"x", aUmlautUtf8, "y", "\x1b[1;2R"}, Charset::utf8, {'x', 0x84, 'y'}},
         {"the answer cut by a pause", {"\x1b[1;", "2R", aUmlautUtf8}, Charset::utf8, {0x84}},
-        {"the answer cut by pauses behind a key that waits", {aUmlautUtf8, "\x1b[", "1;", "2R", "z"}, Charset::utf8,
+        {"the answer cut by pauses behind a key that waits",
+         {aUmlautUtf8, "\x1b[", "1;", "2R", "z"},
+         Charset::utf8,
          {0x84, 'z'}},
         {"a single-byte answer first", {"\x1b[1;3R", aUmlautUtf8}, Charset::cp437, {0xc3, 0xa4}},
         {"a report that answers nothing (Ctrl-F3) is no key", {"\x1b[1;5R", "q"}, std::nullopt, {'q'}},

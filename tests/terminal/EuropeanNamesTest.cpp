@@ -115,7 +115,8 @@ TEST_F(EuropeanNames, TheScreenShowsTheLettersAsStored) {
     const terminal::Place after{9 + static_cast<int>(shown.size()), 5};  // the cursor comes last in a frame
     EXPECT_TRUE(terminal.pumpUntil(
         [&] {
-            return terminal.screen().rowText(5).find(shown) != std::u32string::npos && terminal.screen().cursor() == after;
+            return terminal.screen().rowText(5).find(shown) != std::u32string::npos &&
+                   terminal.screen().cursor() == after;
         },
         std::chrono::seconds(10)))
         << toUtf8(terminal.screen().rowText(5));
@@ -130,7 +131,8 @@ TEST_F(EuropeanNames, TypedInSingleByteLocales) {
         SCOPED_TRACE(charset);
         const SingleByteLocale locale(language, charset);
         if (!locale.name) {
-            GTEST_SKIP() << "cannot build the locale " << language << "." << charset << " (localedef, Debian's locales)";
+            GTEST_SKIP() << "cannot build the locale " << language << "." << charset
+                         << " (localedef, Debian's locales)";
         }
         const std::vector<EuropeanName> typeable = locale.typeable(names);
         EXPECT_GE(typeable.size(), 30u);
@@ -166,13 +168,16 @@ TEST_F(EuropeanNames, ALatin1TerminalShowsTheLettersAndAsciiLines) {
     PtyProgram program;
     program.locale = *locale.name;
     PtyProcess& terminal = start(program, EmulatedTerminal{Decoding::singleByte, true});
-    terminal.type("x \rM\xfcller \xd8" "degaard \xe5");  // Müller Ødegaard å in Latin-1
+    terminal.type(
+        "x \rM\xfcller \xd8"
+        "degaard \xe5");  // Müller Ødegaard å in Latin-1
     const std::string shown = "M\xfcller Odegaard \xe5";
     EXPECT_TRUE(terminal.pumpUntil([&] { return terminal.output().find(shown) != std::string::npos; },
                                    std::chrono::seconds(10)));
     const std::string& output = terminal.output();
-    EXPECT_TRUE(std::none_of(output.begin(), output.end(), [](char c) { return (static_cast<std::uint8_t>(c) & 0xE0) == 0x80; }))
-        << "a C1 control byte or UTF-8";
+    EXPECT_TRUE(std::none_of(output.begin(), output.end(), [](char c) {
+        return (static_cast<std::uint8_t>(c) & 0xE0) == 0x80;
+    })) << "a C1 control byte or UTF-8";
     EXPECT_NE(output.find("--"), std::string::npos) << "the pictures' lines as ASCII";
     EXPECT_NE(output.find('|'), std::string::npos);
     terminal.type("\x1c");

@@ -267,10 +267,12 @@ TEST(FrameRenderer, AWindowLowerThan25RowsShowsAViewThatFollowsTheCursor) {
     ScreenImage image = filled(' ', 0x07);
     for (int row = 1; row <= 24; ++row) {
         if (row == 11 || row == 21) continue;  // three blocks: 1-10, 12-20, 22-24
-        for (int column = 1; column <= 80; column += 3) put(image, column, row, static_cast<std::uint8_t>('A' + row), 0x1E);
+        for (int column = 1; column <= 80; column += 3)
+            put(image, column, row, static_cast<std::uint8_t>('A' + row), 0x1E);
     }
     const Cursor cursors[] = {{9, 5}, {44, 20}, {5, 23}, {9, 5}};
-    for (const TerminalSize size : {TerminalSize{80, 24}, TerminalSize{80, 23}, TerminalSize{100, 21}, TerminalSize{80, 20}}) {
+    for (const TerminalSize size :
+         {TerminalSize{80, 24}, TerminalSize{80, 23}, TerminalSize{100, 21}, TerminalSize{80, 20}}) {
         Rig rig(size);
         for (const Cursor cursor : cursors) {
             SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows) + ", cursor row " +
@@ -284,8 +286,8 @@ TEST(FrameRenderer, AWindowLowerThan25RowsShowsAViewThatFollowsTheCursor) {
             }
             EXPECT_EQ(rig.renderer.origin(), (Place{(size.columns - 80) / 2 + 1, 2 - expected->first}));
             EXPECT_EQ(rig.differences(image), std::vector<std::string>{});
-            EXPECT_EQ(rig.terminal.cursor(), (Place{rig.renderer.origin().column + cursor.column - 1,
-                                                    cursor.row - expected->first + 1}));
+            EXPECT_EQ(rig.terminal.cursor(),
+                      (Place{rig.renderer.origin().column + cursor.column - 1, cursor.row - expected->first + 1}));
             EXPECT_TRUE(rig.terminal.cursorVisible());
         }
     }

@@ -102,7 +102,9 @@ const std::vector<Case> cases = {
     {"endless sequence broken by a key", "\x1b[" + std::string(300, ';') + "\x1b[Ab", {ext(scan::up), ch('b')}},
     // Bracketed paste: the marks around the pasted keys
     {"paste marks", "\x1b[200~ab\r\x1b[201~c", {pasteStart, ch('a'), ch('b'), ch(13), pasteEnd, ch('c')}},
-    {"paste marks only as the terminal sends them", "\x1b[200;5~a\x1b[0200~b\x1b[200^c\x1b[201;2~", {ch('a'), ch('b'), ch('c')}},
+    {"paste marks only as the terminal sends them",
+     "\x1b[200;5~a\x1b[0200~b\x1b[200^c\x1b[201;2~",
+     {ch('a'), ch('b'), ch('c')}},
     // A terminal's reports and strings are dropped whole, never typed
     {"cursor position report", "a\x1b[24;80Rb\x1b[1;2R", {ch('a'), ch('b')}},
     {"osc ended by bel",
@@ -126,7 +128,9 @@ const std::vector<Case> cases = {
     {"each alt-key that starts a string",
      "\x1b]a\r\x1bXb\x7f\x1b^c\t\x1b_d\x01",
      {ch('a'), ch(13), ch('b'), ch(8), ch('c'), ch(9), ch('d'), ch(1)}},
-    {"unfinished string at the end is typed after its alt-key", "x\x1b]0;ab", {ch('x'), ch('0'), ch(';'), ch('a'), ch('b')}},
+    {"unfinished string at the end is typed after its alt-key",
+     "x\x1b]0;ab",
+     {ch('x'), ch('0'), ch(';'), ch('a'), ch('b')}},
     {"string past the longest sequence ends at a control code",
      "\x1bP" + std::string(300, 'q') + "\rb",
      {ch(13), ch('b')}},
@@ -140,9 +144,15 @@ const std::vector<Case> cases = {
     {"block and line drawing", "\xe2\x96\x91\xe2\x95\x94\xe2\x96\x88", {ch(176), ch(201), ch(219)}},
     {"symbols of the low bytes", "\xe2\x98\xba\xe2\x8c\x82", {ch(1), ch(127)}},
     {"no-break space", "\xc2\xa0", {ch(255)}},
-    {"letters code page 437 lacks fold to their nearest", "\xc5\x81\xc5\xbc\xc5\x91\xc3\x98", {ch('L'), ch('z'), ch('o'), ch('O')}},
-    {"typographic marks fold to plain ones", "I\xe2\x80\x99m \xe2\x80\x9ex\xe2\x80\x9d\xe2\x80\x93", {ch('I'), ch('\''), ch('m'), ch(' '), ch('"'), ch('x'), ch('"'), ch('-')}},
-    {"outside code page 437 and without a near letter", "a\xe2\x82\xac\xf0\x9f\x98\x80\xd0\x96\xcc\x81z", {ch('a'), ch('z')}},
+    {"letters code page 437 lacks fold to their nearest",
+     "\xc5\x81\xc5\xbc\xc5\x91\xc3\x98",
+     {ch('L'), ch('z'), ch('o'), ch('O')}},
+    {"typographic marks fold to plain ones",
+     "I\xe2\x80\x99m \xe2\x80\x9ex\xe2\x80\x9d\xe2\x80\x93",
+     {ch('I'), ch('\''), ch('m'), ch(' '), ch('"'), ch('x'), ch('"'), ch('-')}},
+    {"outside code page 437 and without a near letter",
+     "a\xe2\x82\xac\xf0\x9f\x98\x80\xd0\x96\xcc\x81z",
+     {ch('a'), ch('z')}},
     {"invalid and stray bytes", "a\xff\x80\xc0\xafz", {ch('a'), ch('z')}},
     {"truncated character before ASCII", "\xe2\x96x", {ch('x')}},
     {"truncated character at the end", "a\xe2\x96", {ch('a')}},
@@ -252,9 +262,11 @@ TEST(KeyDecoder, QuitKeyRaisesTheBreakBetweenKeys) {
 // The quit key breaks wherever it stands: inside an unfinished sequence, a mouse report, a string or
 // a character, whole or split.
 TEST(KeyDecoder, QuitKeyBreaksInsideAnySequenceOrString) {
+    // clang-format off
     const std::string insides[] = {"\x1b",   "\x1b[",   "\x1b[1;",   "\x1bO", "\x1b[[", "\x1b[M", "\x1b[M !",
                                    "\x1b]",  "\x1b]0;a", "\x1bP",     "\x1b_", "\x1bX",  "\x1b^",  "\xc3",
                                    "\xe2\x96", "\x1b\xc3", "\x1b]" + std::string(300, 'a'), "\x1b[" + std::string(300, '1')};
+    // clang-format on
     for (const std::string& inside : insides) {
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}}) {
             SCOPED_TRACE(testing::PrintToString(inside) + " in pieces of " + std::to_string(chunk));

@@ -131,7 +131,8 @@ protected:
         EXPECT_TRUE(pty->screen().cursorVisible());
         // The cursor colour set at the take-over is given back, after the last time it was set.
         const std::string& output = pty->output();
-        const std::size_t set = output.rfind(terminal::cursorColourSet), reset = output.rfind(terminal::cursorColourReset);
+        const std::size_t set = output.rfind(terminal::cursorColourSet),
+                          reset = output.rfind(terminal::cursorColourReset);
         EXPECT_NE(reset, std::string::npos) << "the terminal's own cursor colour not asked back";
         if (set != std::string::npos) {
             EXPECT_GT(reset, set);
@@ -191,13 +192,14 @@ TEST_F(ProgramInTerminal, EveryScreenOfEveryKindShowsInTwentyFourAndTwentyRows) 
         for (int kind = 0; kind < 6; ++kind) {
             SCOPED_TRACE("kind " + std::to_string(kind));
             for (int answer = 1; answer <= 20; ++answer) typeAndCompare("a\r");  // the last one: the review
-            typeAndCompare("N");                   // the correction's prompt
-            typeAndCompare("\r\r", true);          // no number yet: the cursor goes down to row 25
-            typeAndCompare("0\r");                 // selects nothing: the review again
+
+            typeAndCompare("N");           // the correction's prompt
+            typeAndCompare("\r\r", true);  // no number yet: the cursor goes down to row 25
+            typeAndCompare("0\r");         // selects nothing: the review again
             typeAndCompare("N");
-            typeAndCompare("3\r");                 // question 3 alone, on its form
-            typeAndCompare("b\r");                 // the review
-            typeAndCompare("Y");                   // the next form, or the menu after the last
+            typeAndCompare("3\r");  // question 3 alone, on its form
+            typeAndCompare("b\r");  // the review
+            typeAndCompare("Y");    // the next form, or the menu after the last
         }
         pty->type("\x1b");
         EXPECT_EQ(pty->waitForExit(), 0);
@@ -631,7 +633,11 @@ TEST_F(ProgramInTerminal, TheTerminalsAnswerChoosesTheCharacterSet) {
         {"--charset=cp437 asks nothing", "", {Decoding::utf8, true}, {"--charset=cp437"}, false},
         {"--charset=utf8 asks nothing", "", {Decoding::singleByte, true}, {"--charset=utf8"}, true},
         {"--charset=locale asks nothing, no locale", "", {Decoding::utf8, true}, {"--charset=locale"}, false},
-        {"--charset=locale asks nothing, UTF-8 locale", utf8Locale(), {Decoding::singleByte, true}, {"--charset=locale"}, true},
+        {"--charset=locale asks nothing, UTF-8 locale",
+         utf8Locale(),
+         {Decoding::singleByte, true},
+         {"--charset=locale"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -691,7 +697,9 @@ TEST_F(ProgramInTerminal, ALateAnswerSwitchesTheCharacterSetAndRepaints) {
     std::string expected = sourceFile("tests/pipe/WorkedExample.ANSI.APP");
     const std::size_t alias = expected.find("ALiAS: Zed\r\n");
     ASSERT_NE(alias, std::string::npos);
-    expected.replace(alias, 10, "ALiAS: Z\x84" "d");
+    expected.replace(alias, 10,
+                     "ALiAS: Z\x84"
+                     "d");
     std::string rest = sourceFile("tests/pipe/WorkedExample.keys");
     ASSERT_TRUE(rest.starts_with("x \rZed\r"));
     rest.erase(0, 7);
@@ -705,7 +713,8 @@ TEST_F(ProgramInTerminal, ALateAnswerSwitchesTheCharacterSetAndRepaints) {
         program.locale = c.locale;
         pty.emplace(program, EmulatedTerminal{c.decoding, true});
         pty->holdAnswers();
-        ASSERT_TRUE(pty->pumpUntil([this] { return pty->screen().cursorVisible() && pty->screen().onAlternateScreen(); }));
+        ASSERT_TRUE(
+            pty->pumpUntil([this] { return pty->screen().cursorVisible() && pty->screen().onAlternateScreen(); }));
         const auto firstPicture = PtySession::Clock::now();
         pty->type("x \rZ" + c.umlaut + "d");
         pty->pumpUntil([&] { return PtySession::Clock::now() >= firstPicture + c.after; }, c.after + 1s);
@@ -723,7 +732,10 @@ TEST_F(ProgramInTerminal, ALateAnswerSwitchesTheCharacterSetAndRepaints) {
             return after.find("\x1b[2J") != std::string::npos && after.find(glyph) != std::string::npos &&
                    after.find(typed) != std::string::npos;
         })) << "painted again in the answered character set";
-        if (c.decoding == Decoding::utf8) expectShowsModelAfter("x \rZ\xc3\xa4" "d\r");
+        if (c.decoding == Decoding::utf8)
+            expectShowsModelAfter(
+                "x \rZ\xc3\xa4"
+                "d\r");
         pty->type(rest);
         EXPECT_EQ(pty->waitForExit(), 0);
         EXPECT_EQ(fileIn(scratch.path / "ANSI.APP"), expected);

@@ -57,10 +57,16 @@ const FitCase fitCases[] = {
     {"everything fits once the blank rows go", {{4, 23}}, {1, 14}, {80, 20}, ShownRows{4, 20}},
     {"blank rows at the bottom go before those at the top", {{3, 20}}, {1, 14}, {80, 22}, ShownRows{1, 22}},
     {"a form: the cursor's box at the top", {{1, 10}, {12, 20}, {22, 24}}, {9, 5}, {80, 20}, ShownRows{1, 20}},
-    {"a form: the second box still fits with the first", {{1, 10}, {12, 20}, {22, 24}}, {44, 20}, {80, 20},
+    {"a form: the second box still fits with the first",
+     {{1, 10}, {12, 20}, {22, 24}},
+     {44, 20},
+     {80, 20},
      ShownRows{1, 20}},
     {"a form: the footer's block scrolls down", {{1, 10}, {12, 20}, {22, 24}}, {1, 23}, {80, 20}, ShownRows{5, 20}},
-    {"the review at 80 x 20: the prompt with the list above it", {{1, 20}, {22, 22}}, {29, 22}, {80, 20},
+    {"the review at 80 x 20: the prompt with the list above it",
+     {{1, 20}, {22, 22}},
+     {29, 22},
+     {80, 20},
      ShownRows{3, 20}},
     {"the review at 80 x 22: all of it", {{1, 20}, {22, 22}}, {29, 22}, {80, 22}, ShownRows{1, 22}},
     {"the correction: both prompts", {{1, 20}, {22, 23}}, {22, 23}, {80, 21}, ShownRows{3, 21}},
@@ -97,7 +103,8 @@ TEST(ScreenFit, EveryCursorRowShowsInEveryWindowFrom20Rows) {
                 EXPECT_EQ(shown->count, std::min(rows, 25));
                 EXPECT_GE(shown->first, 1);
                 EXPECT_LE(shown->first + shown->count - 1, 25);
-                EXPECT_TRUE(row >= shown->first && row < shown->first + shown->count) << rows << " rows, cursor row " << row;
+                EXPECT_TRUE(row >= shown->first && row < shown->first + shown->count)
+                    << rows << " rows, cursor row " << row;
             }
         }
     }

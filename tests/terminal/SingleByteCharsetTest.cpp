@@ -34,6 +34,7 @@ struct Typed {
 };
 
 TEST(SingleByteCharset, TypedBytesAreFoldedIntoCodePage437) {
+    // clang-format off
     const std::vector<std::pair<const char*, std::vector<Typed>>> sets = {
         {"ISO-8859-1", {{0xFC, 0x81}, {0xE9, 0x82}, {0xDF, 0xE1}, {0xD8, 'O'}, {0xF0, 'd'}, {0xC3, 'A'}, {0xA3, 0x9C},
                         {0xA4, 0}, {0x85, 0}, {0xA9, 0}}},
@@ -42,6 +43,7 @@ TEST(SingleByteCharset, TypedBytesAreFoldedIntoCodePage437) {
         {"CP1252", {{0x92, '\''}, {0x93, '"'}, {0x96, '-'}, {0x9C, 'o'}, {0x80, 0}}},
         {"KOI8-R", {{0xC1, 0}, {0x80, 0xC4}, {0x9C, 0xF8}}},  // Cyrillic refused; its line and degree glyphs kept
     };
+    // clang-format on
     for (const auto& [codeset, cases] : sets) {
         const SingleByteCharset charset = charsetNamed(codeset);
         for (const Typed& c : cases) {

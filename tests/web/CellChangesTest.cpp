@@ -19,7 +19,8 @@ TEST(CellChanges, FirstHandOverCarriesEveryCellThenOnlyWhatChanged) {
     ScreenImage cells = blankScreen();
     const auto first = changes.handOver(cells);
     ASSERT_EQ(first.size(), 2000 * CellChanges::bytesPerChange);
-    EXPECT_EQ((std::vector<std::uint8_t>(first.end() - 4, first.end())), (std::vector<std::uint8_t>{0xCF, 0x07, ' ', 0x07}));
+    EXPECT_EQ((std::vector<std::uint8_t>(first.end() - 4, first.end())),
+              (std::vector<std::uint8_t>{0xCF, 0x07, ' ', 0x07}));
 
     EXPECT_TRUE(changes.handOver(cells).empty());
 

@@ -13,8 +13,8 @@
 #include "ColourSequences.h"
 #include "Console.h"
 #include "Cp437.h"
-#include "GlyphEncoding.h"
 #include "FrameRenderer.h"
+#include "GlyphEncoding.h"
 #include "ProgramFlow.h"
 #include "ScreenModes.h"
 #include "Utf8.h"
@@ -60,8 +60,8 @@ void printTerminalBytes(const zorkat::ScreenImage& frame, zorkat::Cursor cursor)
     const std::string title = std::string(takeOverSequence) + renderer.render(frame, cursor, true);
     const std::string hidden = renderer.render(frame, cursor, false);
     const std::string shown = renderer.render(frame, cursor, true);
-    std::printf("{\"title\": %s, \"hidden\": %s, \"shown\": %s}\n", byteList(title).c_str(),
-                byteList(hidden).c_str(), byteList(shown).c_str());
+    std::printf("{\"title\": %s, \"hidden\": %s, \"shown\": %s}\n", byteList(title).c_str(), byteList(hidden).c_str(),
+                byteList(shown).c_str());
 }
 
 int main(int argc, char** argv) {

@@ -197,7 +197,8 @@ TEST(CellPainterTest, ALowerBufferShowsTheViewThatHoldsTheCursor) {
     std::array<std::array<ConsoleCell, 80>, 20> shown{};
     for (const CellPaint* paint : {&top, &scrolled}) {
         for (const CellRun& run : paint->runs) {
-            std::copy(run.cells.begin(), run.cells.end(), shown[static_cast<std::size_t>(run.row)].begin() + run.column);
+            std::copy(run.cells.begin(), run.cells.end(),
+                      shown[static_cast<std::size_t>(run.row)].begin() + run.column);
         }
     }
     for (int row = 0; row < 20; ++row) {

@@ -35,6 +35,7 @@ struct Named {
 // Letters without a canonical decomposition: a stroke, bar, hook or tail on a base letter, or a
 // letter a language writes with one of its own (Icelandic þ, ð) whose usual one-letter spelling
 // in plain Latin is given.
+// clang-format off
 constexpr Named namedLetters[] = {
     {U'Ð', U'D'}, {U'ð', U'd'}, {U'Ø', U'O'}, {U'ø', U'o'}, {U'Þ', U'T'}, {U'þ', U't'},
     {U'Đ', U'D'}, {U'đ', U'd'}, {U'Ħ', U'H'}, {U'ħ', U'h'}, {U'ı', U'i'}, {U'ĸ', U'k'},
@@ -53,6 +54,7 @@ constexpr Named namedLetters[] = {
     {U'ɋ', U'q'}, {U'Ɍ', U'R'}, {U'ɍ', U'r'}, {U'Ɏ', U'Y'}, {U'ɏ', U'y'}, {U'ẚ', U'a'},
     {U'ẜ', U's'}, {U'ẝ', U's'}, {U'ẞ', U'ß'},
 };
+// clang-format on
 
 // Typographic marks a phone or a word processor types for plain ones.
 constexpr Named marks[] = {
@@ -90,7 +92,8 @@ std::map<char32_t, Character> readUnicodeData(std::istream& in) {
         c.letter = !fields[2].empty() && fields[2][0] == 'L';
         const std::string& decomposition = fields[5];
         if (!decomposition.empty() && decomposition[0] != '<') {
-            c.canonicalBase = static_cast<char32_t>(std::stoul(decomposition.substr(0, decomposition.find(' ')), nullptr, 16));
+            c.canonicalBase =
+                static_cast<char32_t>(std::stoul(decomposition.substr(0, decomposition.find(' ')), nullptr, 16));
         }
         characters[static_cast<char32_t>(std::stoul(fields[0], nullptr, 16))] = c;
     }

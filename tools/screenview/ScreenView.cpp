@@ -72,8 +72,9 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 int usage() {
-    std::cerr << "usage: screenview NAME [--overlay FILE] [--bin FILE.BIN] [--png FILE.png [--font FONT.psf] [--scale N]]\n"
-                 "       screenview --list\n";
+    std::cerr
+        << "usage: screenview NAME [--overlay FILE] [--bin FILE.BIN] [--png FILE.png [--font FONT.psf] [--scale N]]\n"
+           "       screenview --list\n";
     return 2;
 }
 

@@ -28,12 +28,12 @@ namespace zorkat::terminal {
 
 struct EdgeStep {
     enum class Action {
-        key,     // hand `key` to the console
-        paint,   // show frame() and cursor(), blinking glyphs shown when `blinkShown`
-        bell,    // ring the bell (the idle warning)
-        hangUp,  // the input is gone or the caller is: end as a break would
-        wait,    // wait for input, a signal or output room until `wakeAt` (none: no limit)
-        charset, // the terminal's late answer says it decodes `charset`
+        key,      // hand `key` to the console
+        paint,    // show frame() and cursor(), blinking glyphs shown when `blinkShown`
+        bell,     // ring the bell (the idle warning)
+        hangUp,   // the input is gone or the caller is: end as a break would
+        wait,     // wait for input, a signal or output room until `wakeAt` (none: no limit)
+        charset,  // the terminal's late answer says it decodes `charset`
     };
     Action action = Action::wait;
     Key key{};

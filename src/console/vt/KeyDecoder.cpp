@@ -136,7 +136,7 @@ DecodedKey decodeMultiByteCharacter(Bytes bytes, bool burstEnded, std::size_t st
         case Utf8Read::Status::invalid: return discard(start + read.length);
         case Utf8Read::Status::character: break;
     }
-    if (start != 0) return discard(start + read.length);  // Alt with a key
+    if (start != 0) return discard(start + read.length);                                       // Alt with a key
     if (auto byte = cp437::foldFromUnicode(read.codePoint)) return keyOf(read.length, *byte);  // Ł as L, ’ as '
     return discard(read.length);
 }

@@ -6,8 +6,8 @@
 //   key       `length` bytes are one key, given in `key`;
 //   breakKey  `length` bytes are the terminal's quit key, which stands for Ctrl-Break;
 //   discard   `length` bytes mean nothing to the console (an unknown or broken sequence, Alt with a
-//             key, a character that does not fold into code page 437 (Cp437Fold.h), a terminal's report or string) and are
-//             dropped whole;
+//             key, a character that does not fold into code page 437 (Cp437Fold.h), a terminal's report or string) and
+//             are dropped whole;
 //   overlong  `length` (= longestSequence) bytes begin a sequence longer than any key sends: they
 //             are dropped, and so is the rest of that sequence (of the kind `overlongKind`),
 //             however it arrives (sequenceTail);

@@ -38,6 +38,7 @@ static_assert(takeOverWithPasteMarks.starts_with(takeOverSequence) && takeOverWi
               takeOverWithPasteMarks.size() == takeOverSequence.size() + cursorColourSet.size() + pasteMarksOn.size());
 static_assert(giveBackWithPasteMarks.starts_with(pasteMarksOff) && giveBackWithPasteMarks.ends_with(giveBackSequence) &&
               giveBackWithPasteMarks.substr(pasteMarksOff.size(), cursorColourReset.size()) == cursorColourReset &&
-              giveBackWithPasteMarks.size() == pasteMarksOff.size() + cursorColourReset.size() + giveBackSequence.size());
+              giveBackWithPasteMarks.size() ==
+                  pasteMarksOff.size() + cursorColourReset.size() + giveBackSequence.size());
 
 }  // namespace zorkat::terminal

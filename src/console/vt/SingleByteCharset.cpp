@@ -9,6 +9,7 @@ namespace zorkat::terminal {
 namespace {
 
 // The nearest ASCII for each glyph 128-255 of code page 437, for sets that lack it.
+// clang-format off
 constexpr std::array<char, 128> asciiStandIn = {
     'C', 'u', 'e', 'a', 'a', 'a', 'a', 'c', 'e', 'e', 'e', 'i', 'i', 'i', 'A', 'A',  // Ç ü é â ä à å ç ê ë è ï î ì Ä Å
     'E', 'a', 'A', 'o', 'o', 'o', 'u', 'u', 'y', 'O', 'U', 'c', 'L', 'Y', 'P', 'f',  // É æ Æ ô ö ò û ù ÿ Ö Ü ¢ £ ¥ ₧ ƒ
@@ -19,6 +20,7 @@ constexpr std::array<char, 128> asciiStandIn = {
     'a', 's', 'G', 'n', 'E', 'o', 'u', 't', 'O', 'O', 'O', 'd', '8', 'o', 'e', 'n',  // α ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩
     '=', '+', '>', '<', '(', ')', '/', '~', 'o', '.', '.', 'v', 'n', '2', '#', ' ',  // ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈ ° ∙ · √ ⁿ ² ■ nbsp
 };
+// clang-format on
 
 }  // namespace
 

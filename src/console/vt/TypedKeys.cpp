@@ -11,7 +11,8 @@ namespace {
 // ESC [ and digits and semicolons: what a cursor position report is before its R.
 bool startsAReport(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 2 && bytes[0] == 0x1B && bytes[1] == '[' &&
-           std::all_of(bytes.begin() + 2, bytes.end(), [](std::uint8_t b) { return (b >= '0' && b <= '9') || b == ';'; });
+           std::all_of(bytes.begin() + 2, bytes.end(),
+                       [](std::uint8_t b) { return (b >= '0' && b <= '9') || b == ';'; });
 }
 
 bool isWholeReport(std::span<const std::uint8_t> bytes) {

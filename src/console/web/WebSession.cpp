@@ -9,7 +9,7 @@ namespace zorkat::web {
 
 WebSession::WebSession()
     : EdgeConsole(terminal::KeyDecoderOptions{.utf8 = true}) {  // the default quit byte, which keys.js sends
-    core().setEdgeBlinks(true);  // the page's own timer blinks the blinking cells
+    core().setEdgeBlinks(true);                                 // the page's own timer blinks the blinking cells
 }
 
 void WebSession::waitFor(std::optional<Clock::time_point> wakeAt) {

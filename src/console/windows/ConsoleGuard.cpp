@@ -29,8 +29,8 @@ std::array<COLORREF, 16> originalPalette{};
 bool havePalette = false;
 std::array<char, 64> giveBackBytes{};
 std::atomic<DWORD> giveBackLength{0};  // 0 once the orderly end has sent the give-back
-HANDLE wake = nullptr;      // set by the control handler
-HANDLE endDone = nullptr;  // set once the orderly end is done: a close event waits for it
+HANDLE wake = nullptr;                 // set by the control handler
+HANDLE endDone = nullptr;              // set once the orderly end is done: a close event waits for it
 std::atomic<BreakRequest*> breakTarget{nullptr};
 std::atomic<int> endingStatus{-1};
 std::atomic<bool> taken{false};
