@@ -276,7 +276,33 @@ private:
         return true;
     }
 
+    // A person's resize is one step; the console's interface takes two (buffer, then window, or the
+    // other way round), and the program may refit its buffer to the window between them. So the
+    // two steps are tried again until the buffer and its window have held the size for a moment.
     static bool resizeActive(SHORT columns, SHORT rows) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (resizeActiveOnce(columns, rows)) {
+                Sleep(100);
+                if (activeSizeIs(columns, rows)) return true;
+            } else {
+                Sleep(100);
+            }
+        }
+        return false;
+    }
+
+    static bool activeSizeIs(SHORT columns, SHORT rows) {
+        HANDLE buffer = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        if (buffer == INVALID_HANDLE_VALUE) return false;
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        const bool read = GetConsoleScreenBufferInfo(buffer, &info) != 0;
+        CloseHandle(buffer);
+        return read && info.dwSize.X == columns && info.dwSize.Y == rows && info.srWindow.Left == 0 &&
+               info.srWindow.Top == 0 && info.srWindow.Right == columns - 1 && info.srWindow.Bottom == rows - 1;
+    }
+
+    static bool resizeActiveOnce(SHORT columns, SHORT rows) {
         HANDLE buffer = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
         if (buffer == INVALID_HANDLE_VALUE) return false;
